@@ -1,0 +1,118 @@
+#include "document/document_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "document/document_loader.h"
+#include "platform/kernel.h"
+#include "shell/program_state.h"
+#include "support/runtime_error.h"
+
+namespace yox {
+namespace {
+
+constexpr WORD kOpenForReading = 0x3D00;
+constexpr WORD kClose = 0x3E00;
+constexpr WORD kRead = 0x3F00;
+constexpr WORD kSeekFromStart = 0x4200;
+constexpr WORD kSeekToEnd = 0x4202;
+
+// Obtained at the first load and kept; locked only while a read uses it.
+HGLOBAL readBuffer;
+
+struct OpenFile {
+  bool open = false;
+  WORD handle = 0;
+  // Bytes read into the buffer and not yet copied stay there for the next
+  // copy, so the file is read strictly in order.
+  std::uint16_t held = 0;
+  std::uint16_t offset = 0;
+};
+OpenFile file;
+
+}  // namespace
+
+void openDocumentFile(const std::string& name) {
+  if (!readBuffer) {
+    readBuffer = GlobalAlloc(GMEM_MOVEABLE, kReadChunkBytes);
+    if (!readBuffer) raiseFatalError(ERROR_OUT_OF_MEMORY);
+  }
+  if (name.size() > kMaxDocumentNameLength) raiseFatalError(ERROR_FILE_NOT_OPENED);
+  std::array<char, kMaxDocumentNameLength + 1> terminated{};
+  std::copy(name.begin(), name.end(), terminated.begin());
+
+  DOSREGS regs;
+  regs.ax = kOpenForReading;
+  regs.ds_dx = terminated.data();
+  DOS3Call(regs);
+  if (regs.carry) raiseFatalError(ERROR_FILE_NOT_OPENED);
+  file = OpenFile{true, regs.ax, 0, 0};
+}
+
+std::int32_t measureDocumentFile() {
+  DOSREGS toEnd;
+  toEnd.ax = kSeekToEnd;
+  toEnd.bx = file.handle;
+  DOS3Call(toEnd);
+  // A failed move leaves an error code in AX, which is no size.
+  const DWORD size = toEnd.carry ? 0 : MAKELONG(toEnd.ax, toEnd.dx);
+
+  DOSREGS toStart;
+  toStart.ax = kSeekFromStart;
+  toStart.bx = file.handle;
+  DOS3Call(toStart);
+  return static_cast<std::int32_t>(size);
+}
+
+void readDocumentFile(std::uint8_t* destination, std::uint32_t count) {
+  if (count > kMaxDocumentBytes) raiseFatalError(ERROR_FILE_TOO_LARGE);
+  auto* buffer = static_cast<std::uint8_t*>(GlobalLock(readBuffer));
+  std::uint32_t done = 0;
+  for (;;) {
+    const std::uint32_t take = std::min<std::uint32_t>(file.held, count - done);
+    if (take > 0) {
+      std::memcpy(destination + done, buffer + file.offset, take);
+      file.offset = static_cast<std::uint16_t>(file.offset + take);
+      file.held = static_cast<std::uint16_t>(file.held - take);
+      done += take;
+    }
+    if (done == count) break;
+
+    DOSREGS regs;
+    regs.ax = kRead;
+    regs.bx = file.handle;
+    regs.cx = kReadChunkBytes;
+    regs.ds_dx = buffer;
+    DOS3Call(regs);
+    if (regs.carry) raiseFatalError(ERROR_FILE_READ);
+    if (regs.ax == 0) {
+      // The file shrank after it was measured: what never arrived is zeros.
+      std::memset(destination + done, 0, count - done);
+      break;
+    }
+    file.offset = 0;
+    file.held = std::min<std::uint16_t>(regs.ax, kReadChunkBytes);
+  }
+  GlobalUnlock(readBuffer);
+}
+
+void closeDocumentFile() {
+  if (!file.open) return;
+  DOSREGS regs;
+  regs.ax = kClose;
+  regs.bx = file.handle;
+  DOS3Call(regs);
+  file = OpenFile{};
+}
+
+namespace testing {
+
+void resetDocumentFileState() {
+  closeDocumentFile();
+  if (readBuffer) GlobalFree(readBuffer);
+  readBuffer = HGLOBAL{};
+}
+
+}  // namespace testing
+}  // namespace yox

@@ -1,0 +1,92 @@
+#include "document/document_loader.h"
+
+#include <cstring>
+
+#include "document/document_file.h"
+#include "document/document_view.h"
+#include "platform/commdlg.h"
+#include "platform/kernel.h"
+#include "shell/main_window.h"
+#include "shell/program_state.h"
+#include "support/runtime_error.h"
+
+namespace yox {
+
+DocumentBuffer documentBuffer{};
+std::string documentName;
+
+namespace {
+
+constexpr DWORD kOpenFileNameRecordSize = 72;
+constexpr std::size_t kDialogPathBytes = 254;
+// One filter whose description and pattern are both the mask.
+constexpr char kFilter[] = "*.yox\0*.yox\0";
+static_assert(sizeof(kFilter) == 13, "the filter list ends with two NULs");
+
+}  // namespace
+
+void askDocumentName() {
+  documentName.clear();
+  char path[kDialogPathBytes] = {};
+
+  OPENFILENAME ofn{};
+  ofn.lStructSize = kOpenFileNameRecordSize;
+  ofn.hwndOwner = mainWindow;
+  ofn.hInstance = HINSTANCE{};
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrCustomFilter = nullptr;
+  ofn.nMaxCustFilter = 0;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = kDialogPathBytes;
+  ofn.lpstrFileTitle = nullptr;
+  ofn.nMaxFileTitle = 0;
+  ofn.lpstrInitialDir = "";
+  ofn.lpstrTitle = "Open...";
+  ofn.Flags = 0;
+  ofn.lpstrDefExt = nullptr;
+  ofn.lCustData = 0;
+  ofn.lpfnHook = nullptr;
+  ofn.lpTemplateName = nullptr;
+
+  if (GetOpenFileName(&ofn) != 0) {
+    documentName.assign(path, strnlen(path, sizeof path));
+  }
+}
+
+void loadDocument() {
+  if (documentName.empty()) return;
+
+  // From here until the new block is published there is no document, so a
+  // paint meanwhile never sees a freed or half-filled block.
+  releaseDocument();
+  openDocumentFile(documentName);
+  const std::int32_t length = measureDocumentFile();
+
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(length));
+  if (!block) raiseFatalError(ERROR_OUT_OF_MEMORY);
+  auto* bytes = static_cast<std::uint8_t*>(GlobalLock(block));
+  readDocumentFile(bytes, static_cast<std::uint32_t>(length));
+  closeDocumentFile();
+  GlobalUnlock(block);
+  bytes = nullptr;
+
+  documentBuffer = DocumentBuffer{block, length};
+  initDocumentView(mainWindow, documentBuffer.handle, documentBuffer.length);
+}
+
+void releaseDocument() {
+  if (documentBuffer.handle) GlobalFree(documentBuffer.handle);
+  documentBuffer = DocumentBuffer{};
+}
+
+namespace testing {
+
+void resetDocumentState() {
+  releaseDocument();
+  documentName.clear();
+  resetDocumentFileState();
+}
+
+}  // namespace testing
+}  // namespace yox

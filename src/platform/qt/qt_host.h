@@ -1,0 +1,38 @@
+// The desktop host on Qt 6 Widgets.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/host.h"
+
+namespace platform::qt {
+
+// Where message boxes go. Automatic shows a dialog on a display and writes
+// to standard error when drawing off screen.
+enum class MessageBoxOutput { Automatic, Dialog, StandardError };
+
+// Whether the host makes sure that the metric-compatible faces exist even
+// where fontconfig does not know them (thumbnail sandboxes): it then loads
+// the installed Liberation files itself.
+enum class MetricFonts { AsInstalled, Ensure };
+
+struct QtHostOptions {
+  // Draw off screen with Qt's offscreen platform: no display needed.
+  bool offscreen = false;
+  // When set, every window's client area has this size (yoxrender).
+  std::optional<ClientSize> clientSize;
+  MessageBoxOutput messageBoxes = MessageBoxOutput::Automatic;
+  MetricFonts metricFonts = MetricFonts::AsInstalled;
+};
+
+// The name of the desktop entry, also the application's id on Wayland.
+inline constexpr const char* kDesktopFileName = "org.yoxview.Viewer";
+
+// True when a display can be reached (or offscreen was asked for).
+bool displayAvailable();
+
+// Makes the QApplication on first use; argc and argv must outlive the host.
+std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& options);
+
+}  // namespace platform::qt

@@ -1,0 +1,26 @@
+// What a window of the desktop host reports to the host, which turns it
+// into the core's messages.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/types.h"
+
+namespace platform::qt {
+
+enum class AltKey { Up, Down };
+
+class WindowInput {
+ public:
+  virtual void keyPressed(HostWindow window, win16::WPARAM virtualKey, AltKey alt) = 0;
+  virtual void menuCommand(HostWindow window, std::uint16_t id) = 0;
+  virtual void closeRequested(HostWindow window) = 0;
+  virtual void scrollAction(HostWindow window, win16::WPARAM code, std::int16_t pos) = 0;
+  virtual void clientResized(HostWindow window) = 0;
+
+ protected:
+  ~WindowInput() = default;
+};
+
+}  // namespace platform::qt

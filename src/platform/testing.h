@@ -1,0 +1,39 @@
+// Test seams and live-object counts of the core.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/types.h"
+
+namespace platform::testing {
+
+// Forget all platform state and the host; the next installHost starts anew.
+void resetPlatform();
+
+// The next `count` calls of GlobalAlloc fail (return 0), after `skip` calls
+// that succeed.
+void failGlobalAlloc(int count = 1, int skip = 0);
+// Every DOS read fails (carry set) while on.
+void failFileReads(bool on);
+// The flag word that GetWinFlags reports (by default WF_PMODE | WF_CPU386).
+void setWinFlags(win16::DWORD flags);
+// Called instead of ending the process; it must not return (throw).
+void setExitHandler(std::function<void(int status)> handler);
+
+enum class GdiKind { Font, Pen, Brush };
+int liveObjects(GdiKind kind);  // objects made and not deleted; stock excluded
+int liveGlobalBlocks();
+std::uint64_t globalBytesInUse();
+int openFiles();
+int liveWindows();
+int registeredClasses();
+int liveMenus();
+int liveDeviceContexts();  // own, common and paint contexts not yet released
+
+// The cursor that SetCursor set last (0 before the first call).
+win16::HCURSOR currentCursor();
+
+}  // namespace platform::testing

@@ -1,0 +1,27 @@
+// Reading the layout cursor and the line advance back from the device context.
+#include "render/page_layout.h"
+
+#include "platform/gdi.h"
+
+namespace yox {
+
+POINT currentPosition(HDC hdc) {
+  const DWORD position = GetCurrentPosition(hdc);
+  return POINT{static_cast<INT>(LOWORD(position)), static_cast<INT>(HIWORD(position))};
+}
+
+INT nextTabStop(INT x) {
+  constexpr int firstStop = LAYOUT_LEFT_MARGIN + LAYOUT_TAB_SPACING;
+  if (x < firstStop) return static_cast<INT>(firstStop);
+  const int k = (x - LAYOUT_LEFT_MARGIN) / LAYOUT_TAB_SPACING + 1;
+  return static_cast<INT>(LAYOUT_LEFT_MARGIN + LAYOUT_TAB_SPACING * k);
+}
+
+INT lineAdvance(HDC hdc) {
+  // The cell height of a font does not depend on the characters measured,
+  // so any one character serves.
+  static constexpr char oneCharacter[] = "X";
+  return static_cast<INT>(HIWORD(GetTextExtent(hdc, oneCharacter, 1)));
+}
+
+}  // namespace yox

@@ -1,0 +1,154 @@
+// The paint handler and the page layout: runs of text with word wrap, tab
+// stops, line ends and the tags, all measured and placed through the device
+// context's current position.
+#include "render/page_renderer.h"
+
+#include "document/document_loader.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/messages.h"
+#include "platform/user.h"
+#include "render/markup.h"
+#include "render/page_layout.h"
+#include "render/text_style.h"
+#include "shell/main_window.h"
+
+namespace yox {
+
+namespace {
+
+constexpr std::uint8_t BYTE_TAB = 9;
+constexpr std::uint8_t BYTE_LF = 10;
+constexpr std::uint8_t BYTE_CR = 13;
+constexpr std::uint8_t BYTE_SPACE = 32;
+constexpr std::uint8_t BYTE_TAG_OPEN = '<';
+
+// The document bytes while renderPage holds the block locked.
+const std::uint8_t* doc = nullptr;
+
+const char* textAt(std::int32_t index) {
+  return reinterpret_cast<const char*>(doc + index);
+}
+
+// Draws doc[runStart] up to doc[runEnd] at the current position, first moving
+// to the next line when the run would pass the right limit. A moved run loses
+// the one space it starts with; its width in the test included that space.
+// Runs are measured with 32-bit counts and widths, so that neither a run of
+// 32,768 bytes or more nor a very wide one wraps around.
+std::int32_t drawRun(HDC hdc, INT leftMargin, std::int32_t runStart,
+                     std::int32_t runEnd) {
+  std::int32_t n = runEnd - runStart;
+  if (n <= 0) return runStart;
+  const POINT position = currentPosition(hdc);
+  SIZE extent{};
+  GetTextExtentPoint(hdc, textAt(runStart), n, &extent);
+  if (position.x + extent.cx > pageRect.right) {
+    MoveTo(hdc, leftMargin, static_cast<INT>(position.y + extent.cy));
+    if (doc[runStart] == BYTE_SPACE) {
+      ++runStart;
+      --n;
+    }
+  }
+  ExtTextOut(hdc, 0, 0, 0, nullptr, textAt(runStart), n, nullptr);
+  return runStart + n;
+}
+
+// The index of the first byte after the s-th line end (s > 0), or last + 1
+// when the document has fewer line ends.
+std::int32_t findPageStart(std::int32_t last, INT s) {
+  std::int32_t count = 0;
+  for (std::int32_t i = 0; i <= last; ++i) {
+    if (doc[i] != BYTE_CR) continue;
+    if (++count == s) {
+      std::int32_t start = i + 1;
+      if (start <= last && doc[start] == BYTE_LF) ++start;
+      return start;
+    }
+  }
+  return last + 1;
+}
+
+}  // namespace
+
+HandlerResult onPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)message, (void)wParam, (void)lParam;
+  if (hwnd != mainWindow) return {};
+
+  PAINTSTRUCT ps;
+  BeginPaint(hwnd, &ps);
+  const HDC hdc = ps.hdc;
+  if (documentBuffer.handle) {
+    renderPage(hwnd, hdc, documentBuffer.handle, documentBuffer.length);
+  }
+  // Stock objects replace what the page left selected, which frees the pen
+  // of the last rule.
+  const HGDIOBJ replacedBrush = SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(replacedBrush);
+  const HGDIOBJ replacedPen = SelectObject(hdc, GetStockObject(WHITE_PEN));
+  DeleteObject(replacedPen);
+  EndPaint(hwnd, &ps);
+  return {HandlerOutcome::Handled, 0};
+}
+
+void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
+  GetClientRect(hwnd, &pageRect);
+  pageRect.right = static_cast<INT>(pageRect.right - 2 * LAYOUT_LEFT_MARGIN);
+  MoveTo(hdc, LAYOUT_LEFT_MARGIN, LAYOUT_FIRST_LINE);
+  resetStyle();
+  selectStyleFont(hdc);
+  applyStyleColors(hdc, currentStyle);
+  doc = static_cast<const std::uint8_t*>(GlobalLock(block));
+  const std::int32_t last = length - 1;
+
+  const INT s = GetScrollPos(hwnd, SB_VERT);
+  const std::int32_t start = s <= 0 ? 0 : findPageStart(last, s);
+
+  std::int32_t p = start;
+  std::int32_t runStart = start;
+  while (p <= last) {
+    switch (doc[p]) {
+      case BYTE_TAB: {
+        runStart = drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p) + 1;
+        const POINT position = currentPosition(hdc);
+        MoveTo(hdc, nextTabStop(position.x), position.y);
+        break;
+      }
+      case BYTE_CR: {
+        runStart = drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p) + 1;
+        if (p < last && doc[p + 1] == BYTE_LF) {
+          ++p;
+          ++runStart;
+        }
+        const POINT position = currentPosition(hdc);
+        const INT advance = lineAdvance(hdc);
+        MoveTo(hdc, LAYOUT_LEFT_MARGIN, static_cast<INT>(position.y + advance));
+        resetStyle();
+        selectStyleFont(hdc);
+        applyStyleColors(hdc, baseStyle);
+        break;
+      }
+      case BYTE_SPACE:
+        // The space starts the next run instead of ending this one.
+        runStart = drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p);
+        break;
+      case BYTE_TAG_OPEN: {
+        // The text before the tag keeps the style it was written in.
+        runStart = drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p);
+        const TagRead tag = readTag(doc, p + 1, last);
+        const std::int32_t end = applyTag(hdc, doc, last, tag.text, tag.end);
+        p = end;
+        runStart = end + 1;
+        break;
+      }
+      default:
+        break;  // an ordinary byte stays in the pending run
+    }
+    if (currentPosition(hdc).y > pageRect.bottom) break;
+    ++p;
+  }
+  drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p);
+  GlobalUnlock(block);
+  doc = nullptr;
+}
+
+}  // namespace yox

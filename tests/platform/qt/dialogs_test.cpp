@@ -1,0 +1,226 @@
+// The open-file dialog and the message box, driven as a user would: both are
+// found on the screen, checked, and answered, while the main window behind
+// them keeps being painted and scrolled.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+
+#include "platform/commdlg.h"
+#include "platform/core.h"
+#include "qt_fixture.h"
+
+namespace platform::qt::test {
+namespace {
+
+using namespace win16;
+
+template <typename Dialog>
+Dialog* findShown(const char* objectName) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<Dialog*>(widget);
+    if (dialog && dialog->objectName() == QLatin1String(objectName) && dialog->isVisible()) {
+      return dialog;
+    }
+  }
+  return nullptr;
+}
+
+// Runs `step` from the event loop of the dialog that is about to run, again
+// and again until it returns true; a dialog that never appears is closed by
+// the bound so that a failing test cannot hang.
+void whileShown(std::function<bool()> step, int bound = 500) {
+  auto attempts = std::make_shared<int>(0);
+  auto tick = std::make_shared<std::function<void()>>();
+  *tick = [step, attempts, tick, bound] {
+    if (step()) return;
+    if (++*attempts > bound) {
+      ADD_FAILURE() << "the dialog did not do what the test waited for";
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->done(0);
+      }
+      return;
+    }
+    QTimer::singleShot(5, *tick);
+  };
+  QTimer::singleShot(0, *tick);
+}
+
+bool sawPaint(HWND hwnd) {
+  for (const SeenMessage& m : QtHostTest::seen) {
+    if (m.hwnd == hwnd && m.message == WM_PAINT) return true;
+  }
+  return false;
+}
+
+class Dialogs : public QtHostTest {
+ protected:
+  void SetUp() override {
+    QtHostTest::SetUp();
+    ASSERT_TRUE(dir_.isValid());
+    previousDir_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    main_ = makeWindow();
+    drain();
+    seen.clear();
+  }
+  void TearDown() override {
+    QDir::setCurrent(previousDir_);
+    QtHostTest::TearDown();
+  }
+  // The open-file dialog as the viewer sets it up.
+  BOOL openFile(std::string& path) {
+    char buffer[254] = {};
+    OPENFILENAME ofn{};
+    ofn.lStructSize = 72;
+    ofn.hwndOwner = main_;
+    ofn.lpstrFilter = "*.yox\0*.yox\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = sizeof buffer;
+    ofn.lpstrInitialDir = "";
+    ofn.lpstrTitle = "Open...";
+    const BOOL result = GetOpenFileName(&ofn);
+    path = buffer;
+    return result;
+  }
+  QString inDir(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+  QTemporaryDir dir_;
+  QString previousDir_;
+  HWND main_{};
+};
+
+TEST_F(Dialogs, OpenDialogIsQtsOwnWithTitleFilterAndCurrentDirectory) {
+  whileShown([this] {
+    QFileDialog* dialog = findShown<QFileDialog>("yoxFileChooser");
+    if (!dialog) return false;
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open..."));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("*.yox")});
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir_.path()).canonicalPath());
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->parentWidget(), &widgetOf(main_));
+    // A name typed for a file that does not exist is taken.
+    dialog->selectFile(QStringLiteral("not-there.yox"));
+    static_cast<QDialog*>(dialog)->accept();
+    return true;
+  });
+  std::string path;
+  EXPECT_NE(openFile(path), 0);
+  EXPECT_EQ(QString::fromStdString(path), inDir(QStringLiteral("not-there.yox")));
+}
+
+TEST_F(Dialogs, CancelAndPathsTooLongForTheBufferYieldNothing) {
+  // An empty name cancels. With its NUL the path must fit 254 bytes: 253 characters do, 254 do not.
+  const int room = 253 - static_cast<int>(inDir(QString()).size() + 1);
+  ASSERT_GT(room, 10);
+  const std::pair<QString, bool> cases[] = {
+      {QString(), false},
+      {QString(room, QLatin1Char('a')), true},
+      {QString(room + 1, QLatin1Char('a')), false},
+  };
+  for (const auto& [name, accepted] : cases) {
+    whileShown([name] {
+      QFileDialog* dialog = findShown<QFileDialog>("yoxFileChooser");
+      if (!dialog) return false;
+      if (name.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->selectFile(name);
+        static_cast<QDialog*>(dialog)->accept();
+      }
+      return true;
+    });
+    std::string path = "unchanged";
+    const BOOL result = openFile(path);
+    EXPECT_EQ(result != 0, accepted) << name.size();
+    if (accepted) {
+      EXPECT_EQ(path.size(), 253u);
+    } else {
+      EXPECT_EQ(path, "") << name.size();
+    }
+  }
+}
+
+TEST_F(Dialogs, MainWindowIsRepaintedWhileTheOpenDialogRuns) {
+  HostWindowWidget& mainWidget = widgetOf(main_);
+  bool resized = false;
+  whileShown([&] {
+    QFileDialog* dialog = findShown<QFileDialog>("yoxFileChooser");
+    if (!dialog) return false;
+    if (!resized) {
+      mainWidget.resize(mainWidget.width() + 40, mainWidget.height());
+      resized = true;
+      return false;
+    }
+    if (!sawPaint(main_)) return false;
+    dialog->reject();
+    return true;
+  });
+  std::string path;
+  EXPECT_EQ(openFile(path), 0);
+  EXPECT_TRUE(sawPaint(main_));
+}
+
+TEST_F(Dialogs, MessageBoxIsAStopBoxWithOneOkThatLeavesTheMainWindowWorking) {
+  handler = [](HWND h, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_VSCROLL) return std::nullopt;
+    SetScrollPos(h, SB_VERT, static_cast<INT>(GetScrollPos(h, SB_VERT) + 10), TRUE);
+    InvalidateRect(h, nullptr, TRUE);
+    return -1;
+  };
+  bool scrolled = false;
+  whileShown([&] {
+    QMessageBox* box = findShown<QMessageBox>("yoxMessageBox");
+    if (!box) return false;
+    if (!scrolled) {
+      EXPECT_EQ(box->icon(), QMessageBox::Critical);
+      EXPECT_EQ(box->text(), QStringLiteral("yoxview Runtime Error -002"));
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
+      EXPECT_EQ(box->buttons().size(), 1);
+      EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
+      // The box holds up no other window.
+      EXPECT_FALSE(box->isModal());
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      widgetOf(main_).scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      scrolled = true;
+      return false;
+    }
+    if (!sawPaint(main_)) return false;
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  });
+  EXPECT_EQ(MessageBox(HWND{}, "yoxview Runtime Error -002", nullptr, MB_OK | MB_ICONSTOP),
+            IDOK);
+  EXPECT_EQ(GetScrollPos(main_, SB_VERT), 10);
+  EXPECT_TRUE(sawPaint(main_));
+}
+
+class ConsoleMessages : public QtHostTest {
+ protected:
+  QtHostOptions options() const override {
+    QtHostOptions o;
+    o.offscreen = true;  // automatic: off screen, the text goes to stderr
+    return o;
+  }
+};
+
+TEST_F(ConsoleMessages, OffScreenTheTextGoesToStandardError) {
+  ::testing::internal::CaptureStderr();
+  MessageBox(HWND{}, "yoxview Runtime Error  077", nullptr, MB_OK | MB_ICONSTOP);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "yoxview Runtime Error  077\n");
+  EXPECT_EQ(findShown<QMessageBox>("yoxMessageBox"), nullptr);
+}
+
+}  // namespace
+}  // namespace platform::qt::test

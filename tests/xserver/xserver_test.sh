@@ -1,0 +1,350 @@
+#!/usr/bin/env bash
+# Runs the real yoxview in an X server of its own (Xvfb, no window manager)
+# and checks it from outside with the X tools, as a user would see it.
+#
+#   xserver_test.sh CASE YOXVIEW XCLOSE
+#
+# Every wait is bounded; the X server and the viewer are stopped by their
+# process ids when the case ends, failed or not.
+set -euo pipefail
+
+case_name=${1:?case}
+yoxview=${2:?yoxview}
+xclose=${3:?xclose}
+
+timeout_s=10
+work=$(mktemp -d "${TMPDIR:-/tmp}/yoxview-xserver.XXXXXX")
+xvfb_pid=
+viewer_pid=
+
+cleanup() {
+  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
+    kill "$viewer_pid" 2>/dev/null
+    wait "$viewer_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  if [ -s "$work/viewer.err" ]; then
+    echo "--- viewer's standard error:" >&2
+    cat "$work/viewer.err" >&2
+  fi
+  exit 1
+}
+
+# Runs the command until it succeeds, for at most the timeout.
+wait_until() {
+  local deadline=$((SECONDS + timeout_s))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+start_xserver() {
+  local size=$1
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+start_viewer() {
+  mkdir -p -m 700 "$work/runtime"
+  QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+    "$yoxview" "$@" >"$work/viewer.out" 2>"$work/viewer.err" &
+  viewer_pid=$!
+}
+
+# The id of the one visible window with exactly this title.
+window_named() {
+  { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -n1
+}
+
+window_shown() { [ -n "$(window_named "$1")" ]; }
+window_hidden() { [ -z "$(window_named "$1")" ]; }
+
+find_window() {
+  wait_until window_shown "$1" || fail "no window \"$1\""
+  window_named "$1"
+}
+
+wait_gone() {
+  wait_until window_hidden "$1" || fail "window \"$1\" is still shown"
+}
+
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot focus window $1"
+}
+
+viewer_ended() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+
+expect_exit() {
+  local expected=$1 status
+  wait_until viewer_ended || fail "the viewer did not end"
+  status=0
+  wait "$viewer_pid" || status=$?
+  viewer_pid=
+  [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+}
+
+# A picture of the window (or of a part: WxH+X+Y) as one hash.
+picture() {
+  local id=$1 crop=${2:-}
+  local file="$work/shot.ppm"
+  import -silent -window "$id" "ppm:$file" 2>/dev/null || return 1
+  if [ -n "$crop" ]; then
+    identify -format '%#' "$file[$crop]"
+  else
+    identify -format '%#' "$file"
+  fi
+}
+
+# Colours in a part of the window: 1 for an empty page.
+colours() {
+  local file="$work/colours.ppm"
+  if import -silent -window "$1" "ppm:$file" 2>/dev/null; then
+    identify -format '%k' "$file[$2]"
+  else
+    echo 0
+  fi
+}
+
+# The picture once it has stopped changing.
+settled_picture() {
+  local id=$1 crop=${2:-} previous= current= deadline=$((SECONDS + timeout_s))
+  previous=$(picture "$id" "$crop") || previous=
+  while :; do
+    sleep 0.15
+    current=$(picture "$id" "$crop") || current=
+    if [ -n "$current" ] && [ "$current" = "$previous" ]; then
+      echo "$current"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "the picture did not settle"
+    previous=$current
+  done
+}
+
+picture_is() { [ "$(picture "$1" "${3:-}")" = "$2" ]; }
+picture_is_not() { local p; p=$(picture "$1" "${3:-}") && [ -n "$p" ] && [ "$p" != "$2" ]; }
+
+expect_picture() {
+  wait_until picture_is "$1" "$2" "${4:-}" || fail "$3: the picture is not the expected one"
+}
+
+expect_new_picture() {
+  wait_until picture_is_not "$1" "$2" "${4:-}" || fail "$3: the picture did not change"
+  settled_picture "$1" "${4:-}"
+}
+
+geometry_of() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y "," w "x" h}'
+}
+
+geometry_is() { [ "$(geometry_of "$1")" = "$2" ]; }
+
+# The region of the client area that holds text: below the menu bar, left
+# of the scroll bar.
+page_region() {
+  local w=$1 h=$2
+  echo "$((w - 40))x$((h - 60))+0+40"
+}
+
+page_has_text() { [ "$(colours "$1" "$2")" -gt 2 ]; }
+
+key() {
+  xdotool key --clearmodifiers "$@" 2>/dev/null || fail "xdotool key $*"
+}
+
+# Documents.
+write_short_document() {
+  printf '%s\r\n' \
+    '<H1>The YOX-Viewer</H>' \
+    'Plain text, <B>bold</B>, <I>italic</I>, <UL>underlined</UL> and <STRI>struck</STR>.' \
+    '<COLOR $0000FF>Red text <COLOR K $FFFF00>on yellow' \
+    '<LINE>' \
+    '<FONT R>Times New Roman <FONT T>Courier New' >"$work/short.yox"
+}
+
+write_long_document() {
+  local i
+  for ((i = 1; i <= 300; i++)); do
+    if ((i % 25 == 1)); then
+      printf '<H2>Section %d</H>\r\n' $((i / 25 + 1))
+    fi
+    printf 'Line %d of a long document, <B>numbered</B> so that every page differs.\r\n' "$i"
+  done >"$work/long.yox"
+}
+
+write_paragraph_document() {
+  local i words=
+  for ((i = 1; i <= 60; i++)); do words+="word$i "; done
+  printf '%s\r\n' "$words" "$words" "$words" >"$work/paragraph.yox"
+}
+
+# Cases.
+
+case_startup() {
+  local size=$1 expected=$2 close_by=$3 id width height
+  start_xserver "$size"
+  write_short_document
+  start_viewer "$work/short.yox"
+  id=$(find_window "The YOX-Viewer")
+  [ "$(geometry_of "$id")" = "$expected" ] ||
+    fail "window at $(geometry_of "$id"), expected $expected"
+  local name icon
+  for property in WM_NAME _NET_WM_NAME; do
+    name=$(xprop -id "$id" "$property")
+    [[ $name == *'= "The YOX-Viewer"' ]] || fail "$name"
+  done
+  icon=$(xprop -id "$id" _NET_WM_ICON)
+  [[ $icon == *'Icon (32 x 32)'* ]] || fail "no 32 x 32 icon: ${icon:0:80}"
+  width=${expected#*,*,}
+  height=${width#*x}
+  width=${width%x*}
+  wait_until page_has_text "$id" "$(page_region "$width" "$height")" ||
+    fail "the first page was not drawn"
+  focus "$id"
+  case $close_by in
+    alt-f4) key alt+F4 ;;
+    close-request) "$xclose" "$id" || fail "cannot send the close request" ;;
+  esac
+  expect_exit 0
+}
+
+case_navigation() {
+  local id top next bottom line
+  start_xserver 1024x768
+  write_long_document
+  start_viewer "$work/long.yox"
+  id=$(find_window "The YOX-Viewer")
+  wait_until page_has_text "$id" "$(page_region 512 728)" || fail "the first page was not drawn"
+  focus "$id"
+  top=$(settled_picture "$id")
+  key Next
+  next=$(expect_new_picture "$id" "$top" "Page Down")
+  key Home
+  expect_picture "$id" "$top" "Home after Page Down"
+  key End
+  bottom=$(expect_new_picture "$id" "$top" "End")
+  [ "$bottom" != "$next" ] || fail "End shows the second page"
+  key Home
+  expect_picture "$id" "$top" "Home after End"
+  key Down
+  line=$(expect_new_picture "$id" "$top" "Down")
+  key Up
+  expect_picture "$id" "$top" "Up after Down"
+  key Right
+  expect_picture "$id" "$line" "Right, like Down"
+  key Left
+  expect_picture "$id" "$top" "Left, like Up"
+  key Next
+  expect_picture "$id" "$next" "Page Down again"
+  key Prior
+  expect_picture "$id" "$top" "Page Up"
+  key alt+F4
+  expect_exit 0
+}
+
+case_missing_file() {
+  local id box
+  start_xserver 1024x768
+  start_viewer "$work/no-such-file.yox"
+  id=$(find_window "The YOX-Viewer")
+  box=$(find_window "Error")
+  [ "$box" != "$id" ] || fail "the box is the main window"
+  wait_until page_has_text "$box" "$(xwininfo -id "$box" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+0+0"}')" ||
+    fail "the box shows nothing"
+  focus "$box"
+  key Return
+  expect_exit 254
+}
+
+open_dialog() {
+  local id=$1 dialog
+  focus "$id"
+  key alt+f
+  sleep 0.2
+  key o
+  dialog=$(find_window "Open\\.\\.\\.")
+  focus "$dialog"
+  echo "$dialog"
+}
+
+case_open_dialog() {
+  local id empty dialog loaded next
+  start_xserver 1024x768
+  write_long_document
+  start_viewer
+  id=$(find_window "The YOX-Viewer")
+  empty=$(settled_picture "$id")
+  [ "$(colours "$id" "$(page_region 512 728)")" -eq 1 ] || fail "the empty window shows text"
+
+  dialog=$(open_dialog "$id")
+  key Escape
+  wait_gone "Open\\.\\.\\."
+  expect_picture "$id" "$empty" "Escape before any document"
+  viewer_ended && fail "the viewer ended after Escape"
+
+  dialog=$(open_dialog "$id")
+  xdotool type --delay 5 "$work/long.yox" 2>/dev/null || fail "cannot type the path"
+  key Return
+  wait_gone "Open\\.\\.\\."
+  wait_until page_has_text "$id" "$(page_region 512 728)" || fail "the typed document was not shown"
+  loaded=$(settled_picture "$id")
+  focus "$id"
+  key Next
+  next=$(expect_new_picture "$id" "$loaded" "Page Down in the loaded document")
+
+  dialog=$(open_dialog "$id")
+  key Escape
+  wait_gone "Open\\.\\.\\."
+  expect_picture "$id" "$next" "Escape with a document"
+  focus "$id"
+  key alt+F4
+  expect_exit 0
+}
+
+case_resize() {
+  local id wide left_wide left_narrow
+  start_xserver 1024x768
+  write_paragraph_document
+  start_viewer "$work/paragraph.yox"
+  id=$(find_window "The YOX-Viewer")
+  wait_until page_has_text "$id" "$(page_region 512 728)" || fail "the first page was not drawn"
+  wide=$(settled_picture "$id")
+  left_wide=$(settled_picture "$id" "200x300+0+30")
+  xdotool windowsize "$id" 300 728 2>/dev/null || fail "cannot resize"
+  wait_until geometry_is "$id" "512,20,300x728" || fail "the window was not resized"
+  # The same words, wrapped at the new width: the left part of the page is
+  # laid out anew, not cut off.
+  left_narrow=$(expect_new_picture "$id" "$left_wide" "narrower window" "200x300+0+30")
+  xdotool windowsize "$id" 512 728 2>/dev/null || fail "cannot resize back"
+  expect_picture "$id" "$wide" "the old width again"
+  focus "$id"
+  key alt+F4
+  expect_exit 0
+}
+
+case "$case_name" in
+  startup_1024) case_startup 1024x768 "512,20,512x728" alt-f4 ;;
+  startup_640) case_startup 640x480 "320,20,320x440" close-request ;;
+  navigation) case_navigation ;;
+  missing_file) case_missing_file ;;
+  open_dialog) case_open_dialog ;;
+  resize) case_resize ;;
+  *) fail "unknown case" ;;
+esac
+echo "ok ($case_name)"
