@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation2 fontconfig
   xvfb xdotool x11-utils imagemagick
-  desktop-file-utils shared-mime-info libxml2-utils
+  desktop-file-utils shared-mime-info libxml2-utils librsvg2-bin groff-base
   clang-14 libclang-rt-14-dev
 )
 
