@@ -17,18 +17,35 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/yoxview-xserver.XXXXXX")
 xvfb_pid=
 viewer_pid=
 
+stop() {
+  local pid=$1 tries=0
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
+  kill "$pid" 2>/dev/null
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
 cleanup() {
-  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
-    kill "$viewer_pid" 2>/dev/null
-    wait "$viewer_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop "$viewer_pid" || true
+  stop "$xvfb_pid" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended from outside (a test driver's timeout): the cleanup runs as well.
+trap 'exit 143' TERM INT HUP
+
+# Runs in place of the background job's shell a command that dies with this
+# script, even when the script is killed outright and cannot clean up.
+tied() {
+  if command -v setpriv >/dev/null; then
+    exec setpriv --pdeathsig KILL "$@"
+  fi
+  exec "$@"
+}
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
@@ -51,17 +68,18 @@ wait_until() {
 start_xserver() {
   local size=$1
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
+  tied Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
 }
 
 start_viewer() {
-  mkdir -p -m 700 "$work/runtime"
+  mkdir -m 700 "$work/runtime" 2>/dev/null || true
   QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-    "$yoxview" "$@" >"$work/viewer.out" 2>"$work/viewer.err" &
+    tied "$yoxview" "$@" >"$work/viewer.out" 2>"$work/viewer.err" &
   viewer_pid=$!
 }
 
@@ -103,7 +121,7 @@ picture() {
   local file="$work/shot.ppm"
   import -silent -window "$id" "ppm:$file" 2>/dev/null || return 1
   if [ -n "$crop" ]; then
-    identify -format '%#' "$file[$crop]"
+    identify -format '%#' "${file}[$crop]"
   else
     identify -format '%#' "$file"
   fi
@@ -113,7 +131,7 @@ picture() {
 colours() {
   local file="$work/colours.ppm"
   if import -silent -window "$1" "ppm:$file" 2>/dev/null; then
-    identify -format '%k' "$file[$2]"
+    identify -format '%k' "${file}[$2]"
   else
     echo 0
   fi
@@ -121,7 +139,7 @@ colours() {
 
 # The picture once it has stopped changing.
 settled_picture() {
-  local id=$1 crop=${2:-} previous= current= deadline=$((SECONDS + timeout_s))
+  local id=$1 crop=${2:-} previous='' current='' deadline=$((SECONDS + timeout_s))
   previous=$(picture "$id" "$crop") || previous=
   while :; do
     sleep 0.15
@@ -170,6 +188,7 @@ key() {
 
 # Documents.
 write_short_document() {
+  # shellcheck disable=SC2016  # the dollar signs are the document's own
   printf '%s\r\n' \
     '<H1>The YOX-Viewer</H>' \
     'Plain text, <B>bold</B>, <I>italic</I>, <UL>underlined</UL> and <STRI>struck</STR>.' \
@@ -197,14 +216,13 @@ write_paragraph_document() {
 # Cases.
 
 case_startup() {
-  local size=$1 expected=$2 close_by=$3 id width height
+  local size=$1 expected=$2 close_by=$3 id width height name icon property
   start_xserver "$size"
   write_short_document
   start_viewer "$work/short.yox"
   id=$(find_window "The YOX-Viewer")
   [ "$(geometry_of "$id")" = "$expected" ] ||
     fail "window at $(geometry_of "$id"), expected $expected"
-  local name icon
   for property in WM_NAME _NET_WM_NAME; do
     name=$(xprop -id "$id" "$property")
     [[ $name == *'= "The YOX-Viewer"' ]] || fail "$name"
@@ -318,7 +336,7 @@ case_open_dialog() {
 }
 
 case_resize() {
-  local id wide left_wide left_narrow
+  local id wide left_wide
   start_xserver 1024x768
   write_paragraph_document
   start_viewer "$work/paragraph.yox"
@@ -330,12 +348,22 @@ case_resize() {
   wait_until geometry_is "$id" "512,20,300x728" || fail "the window was not resized"
   # The same words, wrapped at the new width: the left part of the page is
   # laid out anew, not cut off.
-  left_narrow=$(expect_new_picture "$id" "$left_wide" "narrower window" "200x300+0+30")
+  expect_new_picture "$id" "$left_wide" "narrower window" "200x300+0+30" >/dev/null
   xdotool windowsize "$id" 512 728 2>/dev/null || fail "cannot resize back"
   expect_picture "$id" "$wide" "the old width again"
   focus "$id"
   key alt+F4
   expect_exit 0
+}
+
+# A display that answers nobody: the viewer says so and ends at once,
+# instead of letting Qt abort.
+case_no_display() {
+  local number=$((RANDOM % 1000 + 5000))
+  while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  DISPLAY=":$number" start_viewer
+  expect_exit 1
+  grep -q 'no display' "$work/viewer.err" || fail "no message about the display"
 }
 
 case "$case_name" in
@@ -345,6 +373,7 @@ case "$case_name" in
   missing_file) case_missing_file ;;
   open_dialog) case_open_dialog ;;
   resize) case_resize ;;
+  no_display) case_no_display ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

@@ -75,7 +75,8 @@ bool displayAvailable() {
   }
   const std::string wayland = environment("WAYLAND_DISPLAY");
   const std::string x11 = environment("DISPLAY");
-  if (platform.starts_with("wayland")) return !wayland.empty() && waylandReachable(wayland);
+  if (platform.starts_with("wayland"))
+    return !wayland.empty() && waylandReachable(wayland);
   if (platform.starts_with("xcb")) return !x11.empty() && x11Reachable(x11);
   return (!x11.empty() && x11Reachable(x11)) ||
          (!wayland.empty() && waylandReachable(wayland));

@@ -18,7 +18,8 @@ QString nameFilterOf(const std::string& description, const std::string& pattern)
   return text + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
-std::optional<std::string> runFileChooser(QWidget* owner, const FileChooserRequest& request) {
+std::optional<std::string> runFileChooser(QWidget* owner,
+                                          const FileChooserRequest& request) {
   const QString directory =
       request.initialDir.empty()
           ? QDir::currentPath()
@@ -41,7 +42,8 @@ std::optional<std::string> runFileChooser(QWidget* owner, const FileChooserReque
   const QByteArray path = QFile::encodeName(
       QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
   // The caller's buffer holds the path and its terminating NUL.
-  if (request.maxPath > 0 && static_cast<std::size_t>(path.size()) + 1 > request.maxPath) {
+  if (request.maxPath > 0 &&
+      static_cast<std::size_t>(path.size()) + 1 > request.maxPath) {
     return std::nullopt;
   }
   return path.toStdString();

@@ -19,6 +19,7 @@ QString nameFilterOf(const std::string& description, const std::string& pattern)
 // Runs the dialog modal to `owner` (or to the application without one).
 // Names of files that do not exist may be typed. The full path, or
 // nothing on Cancel and when the path does not fit `request.maxPath`.
-std::optional<std::string> runFileChooser(QWidget* owner, const FileChooserRequest& request);
+std::optional<std::string> runFileChooser(QWidget* owner,
+                                          const FileChooserRequest& request);
 
 }  // namespace platform::qt

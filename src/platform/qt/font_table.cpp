@@ -13,7 +13,8 @@ constexpr std::size_t kMaxFaces = 256;
 std::shared_ptr<RealisedFace> FontTable::realise(const FaceKey& key) {
   if (auto it = faces_.find(key); it != faces_.end()) return it->second;
   if (faces_.size() >= kMaxFaces) {
-    std::erase_if(faces_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(faces_,
+                  [](const auto& entry) { return entry.second.use_count() == 1; });
   }
   auto face = std::make_shared<RealisedFace>(key);
   faces_.emplace(key, face);

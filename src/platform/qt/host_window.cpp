@@ -32,8 +32,9 @@ constexpr int kWheelNotch = 120;
 constexpr int kMaxWheelLines = 1000;
 
 std::int16_t toInt16(int v) {
-  return static_cast<std::int16_t>(std::clamp<int>(v, std::numeric_limits<std::int16_t>::min(),
-                                                   std::numeric_limits<std::int16_t>::max()));
+  return static_cast<std::int16_t>(
+      std::clamp<int>(v, std::numeric_limits<std::int16_t>::min(),
+                      std::numeric_limits<std::int16_t>::max()));
 }
 
 }  // namespace
@@ -78,11 +79,15 @@ VerticalScrollBar::VerticalScrollBar(HostWindowWidget& owner)
   setPageStep(10);
   connect(this, &QAbstractSlider::actionTriggered, this,
           [this](int action) { owner_.scrollBarAction(action); });
-  connect(this, &QAbstractSlider::sliderReleased, this, [this] { owner_.thumbReleased(); });
+  connect(this, &QAbstractSlider::sliderReleased, this,
+          [this] { owner_.thumbReleased(); });
 }
 
 void VerticalScrollBar::mousePressEvent(QMouseEvent* event) {
-  pressed_ = true;
+  // The buttons that scroll; the others do nothing that could end.
+  if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
+    pressed_ = true;
+  }
   QScrollBar::mousePressEvent(event);
 }
 
@@ -147,7 +152,8 @@ ClientSize HostWindowWidget::clientSize() const {
 
 void HostWindowWidget::resetSurface() {
   if (fixedClientSize_) {
-    surface_.reset(QSize(fixedClientSize_->width, fixedClientSize_->height), 1.0, background_);
+    surface_.reset(QSize(fixedClientSize_->width, fixedClientSize_->height), 1.0,
+                   background_);
   } else {
     surface_.reset(client_->size(), client_->devicePixelRatioF(), background_);
   }
@@ -167,8 +173,8 @@ void HostWindowWidget::setMenuData(const MenuData& menu) {
     // Always in the window, never moved to a desktop's global menu: the
     // client area's size depends on it.
     menuBar_->setNativeMenuBar(false);
-    auto addItems = [this](auto& self, auto* target, const std::vector<MenuItemData>& items)
-        -> void {
+    auto addItems = [this](auto& self, auto* target,
+                           const std::vector<MenuItemData>& items) -> void {
       for (const MenuItemData& item : items) {
         const QString text = decodeWindows1252(item.text);
         if (item.isPopup) {
@@ -220,7 +226,8 @@ void HostWindowWidget::paintClient(QPaintEvent* event) {
   if (!fixedClientSize_ && surface_.devicePixelRatio() != client_->devicePixelRatioF()) {
     // Moved to a screen of another density: a new surface and a full
     // redraw, asked for once this paint is over.
-    QMetaObject::invokeMethod(this, [this] { clientResized(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { clientResized(); }, Qt::QueuedConnection);
   }
   QPainter painter(client_);
   const QImage& image = surface_.image();
@@ -232,7 +239,8 @@ void HostWindowWidget::paintClient(QPaintEvent* event) {
 void HostWindowWidget::clientResized() {
   if (fixedClientSize_) return;
   const qreal ratio = client_->devicePixelRatioF();
-  if (client_->size() == surface_.logicalSize() && ratio == surface_.devicePixelRatio()) return;
+  if (client_->size() == surface_.logicalSize() && ratio == surface_.devicePixelRatio())
+    return;
   resetSurface();
   input_.clientResized(id_);
 }
@@ -244,8 +252,14 @@ void HostWindowWidget::keyPressed(QKeyEvent* event) {
     return;
   }
   event->accept();
-  const AltKey alt = event->modifiers().testFlag(Qt::AltModifier) ? AltKey::Down : AltKey::Up;
+  const AltKey alt =
+      event->modifiers().testFlag(Qt::AltModifier) ? AltKey::Down : AltKey::Up;
   input_.keyPressed(id_, *virtualKey, alt);
+  // F10 opens the menu bar, as Alt does (which Qt's menu bar handles).
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier && menuBar_ &&
+      !menuBar_->actions().isEmpty()) {
+    menuBar_->setActiveAction(menuBar_->actions().front());
+  }
 }
 
 void HostWindowWidget::wheelTurned(QWheelEvent* event) {
@@ -292,7 +306,8 @@ void HostWindowWidget::scrollBarAction(int action) {
         // line steps by the distance Qt moved.
         const int delta = bar_->sliderPosition() - scrollState_.pos;
         const win16::WPARAM code = delta < 0 ? win16::SB_LINEUP : win16::SB_LINEDOWN;
-        for (int i = 0; i < std::min(std::abs(delta), kMaxWheelLines); ++i) sendScroll(code, 0);
+        for (int i = 0; i < std::min(std::abs(delta), kMaxWheelLines); ++i)
+          sendScroll(code, 0);
       }
       break;
     default:

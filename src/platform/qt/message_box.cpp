@@ -33,10 +33,10 @@ QMessageBox::Icon messageBoxIconOf(std::uint16_t style) {
 
 void runMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                    std::uint16_t style) {
-  const QString title = caption.empty() ? QString::fromLatin1(kDefaultCaption)
-                                        : decodeWindows1252(caption);
-  QMessageBox box(messageBoxIconOf(style), title, decodeWindows1252(text), QMessageBox::Ok,
-                  owner);
+  const QString title =
+      caption.empty() ? QString::fromLatin1(kDefaultCaption) : decodeWindows1252(caption);
+  QMessageBox box(messageBoxIconOf(style), title, decodeWindows1252(text),
+                  QMessageBox::Ok, owner);
   box.setObjectName(QStringLiteral("yoxMessageBox"));
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);

@@ -251,18 +251,23 @@ std::optional<win16::POINT> QtHost::clientOrigin(HostWindow window) {
   HostWindowWidget* widget = find(window);
   if (!widget) return std::nullopt;
   const QPoint origin = widget->clientArea().mapToGlobal(QPoint(0, 0));
-  auto clamp16 = [](int v) { return static_cast<win16::INT>(std::clamp(v, -32768, 32767)); };
+  auto clamp16 = [](int v) {
+    return static_cast<win16::INT>(std::clamp(v, -32768, 32767));
+  };
   return win16::POINT{clamp16(origin.x()), clamp16(origin.y())};
 }
 
-COLORREF QtHost::sysColor(int index) { return systemColor(QGuiApplication::palette(), index); }
+COLORREF QtHost::sysColor(int index) {
+  return systemColor(QGuiApplication::palette(), index);
+}
 
 void QtHost::waitForInput() {
   // Windows destroyed from inside an event handler go now, at the top.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   flushDeferredResizes();
   while (!core().hasPendingWork()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents |
+                                    QEventLoop::WaitForMoreEvents);
     flushDeferredResizes();
   }
 }
@@ -273,8 +278,8 @@ std::optional<std::string> QtHost::chooseFile(const FileChooserRequest& request)
   return runFileChooser(find(request.owner), request);
 }
 
-void QtHost::messageBox(HostWindow owner, const std::string& text, const std::string& caption,
-                        std::uint16_t style) {
+void QtHost::messageBox(HostWindow owner, const std::string& text,
+                        const std::string& caption, std::uint16_t style) {
   const bool toConsole =
       options_.messageBoxes == MessageBoxOutput::StandardError ||
       (options_.messageBoxes == MessageBoxOutput::Automatic && options_.offscreen);
@@ -360,7 +365,8 @@ void QtHost::flushDeferredResizes() {
 void QtHost::schedulePump() {
   if (pumpScheduled_ || !context_) return;
   pumpScheduled_ = true;
-  QMetaObject::invokeMethod(context_.get(), [this] { runPump(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context_.get(), [this] { runPump(); }, Qt::QueuedConnection);
 }
 
 void QtHost::runPump() {
@@ -379,12 +385,27 @@ void QtHost::runPump() {
   }
 }
 
+QtMessageHandler previousMessageHandler = nullptr;
+
+// Qt complains on standard error when the session has no runtime directory
+// (as under a system service or in a container), which nothing of the host
+// needs; standard error carries the program's own messages.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                         const QString& text) {
+  if (type == QtWarningMsg &&
+      text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+    return;
+  }
+  if (previousMessageHandler) previousMessageHandler(type, context, text);
+}
+
 }  // namespace
 
 std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& options) {
   std::unique_ptr<QApplication> ownApplication;
   if (QCoreApplication::instance() == nullptr) {
     if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousMessageHandler = qInstallMessageHandler(quietMessageHandler);
     ownApplication = std::make_unique<QApplication>(argc, argv);
   }
   return std::make_unique<QtHost>(std::move(ownApplication), options);

@@ -135,8 +135,8 @@ RealisedFace::RealisedFace(const FaceKey& key) {
   // one, otherwise from what the font engine reports.
   double cellPerEm = 1.0;
   if (design) {
-    cellPerEm = static_cast<double>(design->winAscent + design->winDescent) /
-                design->unitsPerEm;
+    cellPerEm =
+        static_cast<double>(design->winAscent + design->winDescent) / design->unitsPerEm;
   } else if (probe.isValid()) {
     cellPerEm = (probe.ascent() + probe.descent()) / kProbePixelSize;
   }
@@ -155,7 +155,8 @@ RealisedFace::RealisedFace(const FaceKey& key) {
   font_.setPixelSize(pixelSize_);
   rawFont_ = QRawFont::fromFont(font_);
 
-  const double scale = design ? static_cast<double>(pixelSize_) / design->unitsPerEm : 0.0;
+  const double scale =
+      design ? static_cast<double>(pixelSize_) / design->unitsPerEm : 0.0;
   ascent_ = design ? roundToInt(design->winAscent * scale)
                    : roundToInt(rawFont_.isValid() ? rawFont_.ascent() : cellHeight_);
   ascent_ = std::clamp(ascent_, 0, cellHeight_);

@@ -9,7 +9,8 @@
 namespace platform::qt {
 
 QColor colorOf(COLORREF color) {
-  return QColor(win16::GetRValue(color), win16::GetGValue(color), win16::GetBValue(color));
+  return QColor(win16::GetRValue(color), win16::GetGValue(color),
+                win16::GetBValue(color));
 }
 
 void Surface::reset(QSize logicalSize, qreal devicePixelRatio, QColor fill) {
@@ -35,8 +36,9 @@ void Surface::finish() { painter_.reset(); }
 
 void Surface::fillRect(const RECT& rect, COLORREF color) {
   if (image_.isNull() || rect.right <= rect.left || rect.bottom <= rect.top) return;
-  painter().fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                     colorOf(color));
+  painter().fillRect(
+      QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+      colorOf(color));
 }
 
 void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
@@ -100,7 +102,8 @@ bool Surface::save(const std::string& path, int maxSide) {
   if (full.isNull()) return false;
   QImage out = full;
   if (maxSide > 0) {
-    out = full.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    out = full.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio,
+                      Qt::SmoothTransformation);
   }
   return out.save(QString::fromLocal8Bit(path.c_str()), "PNG");
 }

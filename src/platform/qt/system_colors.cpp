@@ -50,7 +50,8 @@ win16::COLORREF systemColor(const QPalette& palette, int index) {
   if (index < 0 || index >= static_cast<int>(kRoles.size())) return 0;
   const Role& r = kRoles[static_cast<std::size_t>(index)];
   const QColor c = palette.color(r.group, r.role);
-  return win16::RGB(static_cast<win16::BYTE>(c.red()), static_cast<win16::BYTE>(c.green()),
+  return win16::RGB(static_cast<win16::BYTE>(c.red()),
+                    static_cast<win16::BYTE>(c.green()),
                     static_cast<win16::BYTE>(c.blue()));
 }
 

@@ -18,9 +18,11 @@ std::unique_ptr<Host> makeHost(std::optional<ClientSize> clientSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Qt, PlatformContract,
-    ::testing::Values(
-        HostFactory{"qt_offscreen", [] { return makeHost(std::nullopt); }},
-        HostFactory{"qt_fixed_client", [] { return makeHost(ClientSize{300, 200}); }}),
+    ::testing::Values(HostFactory{"qt_offscreen", [] { return makeHost(std::nullopt); }},
+                      HostFactory{"qt_fixed_client",
+                                  [] {
+                                    return makeHost(ClientSize{300, 200});
+                                  }}),
     hostName);
 
 }  // namespace

@@ -26,7 +26,8 @@ template <typename Dialog>
 Dialog* findShown(const char* objectName) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<Dialog*>(widget);
-    if (dialog && dialog->objectName() == QLatin1String(objectName) && dialog->isVisible()) {
+    if (dialog && dialog->objectName() == QLatin1String(objectName) &&
+        dialog->isVisible()) {
       return dialog;
     }
   }
@@ -34,25 +35,41 @@ Dialog* findShown(const char* objectName) {
 }
 
 // Runs `step` from the event loop of the dialog that is about to run, again
-// and again until it returns true; a dialog that never appears is closed by
-// the bound so that a failing test cannot hang.
-void whileShown(std::function<bool()> step, int bound = 500) {
-  auto attempts = std::make_shared<int>(0);
-  auto tick = std::make_shared<std::function<void()>>();
-  *tick = [step, attempts, tick, bound] {
-    if (step()) return;
-    if (++*attempts > bound) {
+// and again until it returns true; a dialog that never does what the test
+// waits for is closed after the bound, so that a failing test cannot hang.
+class DialogDriver {
+ public:
+  void whileShown(std::function<bool()> step, int bound = 500) {
+    attempts_ = 0;
+    step_ = std::move(step);
+    bound_ = bound;
+    timer_.setInterval(5);
+    QObject::disconnect(&timer_, nullptr, nullptr, nullptr);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    timer_.start();
+  }
+
+ private:
+  void tick() {
+    if (step_()) {
+      timer_.stop();
+      return;
+    }
+    if (++attempts_ > bound_) {
+      timer_.stop();
       ADD_FAILURE() << "the dialog did not do what the test waited for";
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(w)) box->done(0);
       }
-      return;
     }
-    QTimer::singleShot(5, *tick);
-  };
-  QTimer::singleShot(0, *tick);
-}
+  }
+
+  QTimer timer_;
+  std::function<bool()> step_;
+  int attempts_ = 0;
+  int bound_ = 0;
+};
 
 bool sawPaint(HWND hwnd) {
   for (const SeenMessage& m : QtHostTest::seen) {
@@ -94,9 +111,12 @@ class Dialogs : public QtHostTest {
   }
   QString inDir(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
+  void whileShown(std::function<bool()> step) { driver_.whileShown(std::move(step)); }
+
   QTemporaryDir dir_;
   QString previousDir_;
   HWND main_{};
+  DialogDriver driver_;
 };
 
 TEST_F(Dialogs, OpenDialogIsQtsOwnWithTitleFilterAndCurrentDirectory) {
@@ -105,7 +125,8 @@ TEST_F(Dialogs, OpenDialogIsQtsOwnWithTitleFilterAndCurrentDirectory) {
     if (!dialog) return false;
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open..."));
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("*.yox")});
-    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir_.path()).canonicalPath());
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+              QDir(dir_.path()).canonicalPath());
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_TRUE(dialog->isModal());
@@ -121,7 +142,8 @@ TEST_F(Dialogs, OpenDialogIsQtsOwnWithTitleFilterAndCurrentDirectory) {
 }
 
 TEST_F(Dialogs, CancelAndPathsTooLongForTheBufferYieldNothing) {
-  // An empty name cancels. With its NUL the path must fit 254 bytes: 253 characters do, 254 do not.
+  // An empty name cancels. With its NUL the path must fit 254 bytes: 253 characters do,
+  // 254 do not.
   const int room = 253 - static_cast<int>(inDir(QString()).size() + 1);
   ASSERT_GT(room, 10);
   const std::pair<QString, bool> cases[] = {
@@ -200,8 +222,9 @@ TEST_F(Dialogs, MessageBoxIsAStopBoxWithOneOkThatLeavesTheMainWindowWorking) {
     box->button(QMessageBox::Ok)->click();
     return true;
   });
-  EXPECT_EQ(MessageBox(HWND{}, "yoxview Runtime Error -002", nullptr, MB_OK | MB_ICONSTOP),
-            IDOK);
+  EXPECT_EQ(
+      MessageBox(HWND{}, "yoxview Runtime Error -002", nullptr, MB_OK | MB_ICONSTOP),
+      IDOK);
   EXPECT_EQ(GetScrollPos(main_, SB_VERT), 10);
   EXPECT_TRUE(sawPaint(main_));
 }

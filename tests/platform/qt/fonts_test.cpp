@@ -48,8 +48,8 @@ TEST_F(Fonts, CellHeightIsTheAskedHeightWithTheEmOfTheFacesOwnMetrics) {
     int em;
   };
   const Case cases[] = {
-      {kArial, 16, 14},   {kArial, 40, 36},   {kTimes, 16, 14},
-      {kTimes, 40, 36},   {kCourier, 16, 14}, {kCourier, 40, 35},
+      {kArial, 16, 14}, {kArial, 40, 36},   {kTimes, 16, 14},
+      {kTimes, 40, 36}, {kCourier, 16, 14}, {kCourier, 40, 35},
   };
   for (const Case& c : cases) {
     RealisedFace face(keyOf(c.face, c.height));
@@ -122,7 +122,8 @@ TEST_F(Fonts, BoldAndItalicTakeEffect) {
     EXPECT_EQ(regular.rawFont().style(), QFont::StyleNormal) << f.name;
     EXPECT_NE(italic.rawFont().style(), QFont::StyleNormal) << f.name;
     // Different glyphs, not the regular ones drawn again.
-    EXPECT_NE(bold.rawFont().fontTable("glyf"), regular.rawFont().fontTable("glyf")) << f.name;
+    EXPECT_NE(bold.rawFont().fontTable("glyf"), regular.rawFont().fontTable("glyf"))
+        << f.name;
     EXPECT_NE(italic.rawFont().fontTable("glyf"), regular.rawFont().fontTable("glyf"))
         << f.name;
   }
@@ -173,7 +174,8 @@ TEST_F(Fonts, FacesThatAreNotInstalledUseTheirStandIns) {
       EXPECT_EQ(family, QLatin1String(f.standIn));
     }
   }
-  EXPECT_EQ(familyForFace(QStringLiteral("No Such Face")), QStringLiteral("No Such Face"));
+  EXPECT_EQ(familyForFace(QStringLiteral("No Such Face")),
+            QStringLiteral("No Such Face"));
 }
 
 TEST_F(Fonts, FaceNamesAreReadUpToTheirNul) {

@@ -31,7 +31,8 @@ class HostWindow : public QtHostTest {
 };
 
 TEST_F(HostWindow, FrameTitleIconAndCursorAreThoseAskedFor) {
-  const HWND hwnd = makeWindow(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 40, 20, 300, 200);
+  const HWND hwnd =
+      makeWindow(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 40, 20, 300, 200);
   SetWindowText(hwnd, "The YOX-Viewer");
   HostWindowWidget& widget = widgetOf(hwnd);
   // The frame, decorations included, is where and as large as asked.
@@ -153,10 +154,12 @@ TEST_F(HostWindow, ThumbDragTracksThenPositionsThenEnds) {
   SetScrollRange(hwnd, SB_VERT, 0, 50, TRUE);
   VerticalScrollBar* bar = widgetOf(hwnd).scrollBar();
   ASSERT_NE(bar, nullptr);
-  handler = [](HWND h, UINT message, WPARAM code, LPARAM lParam) -> std::optional<LRESULT> {
+  handler = [](HWND h, UINT message, WPARAM code,
+               LPARAM lParam) -> std::optional<LRESULT> {
     if (message != WM_VSCROLL) return std::nullopt;
     if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
-      SetScrollPos(h, SB_VERT, static_cast<INT>(LOWORD(static_cast<DWORD>(lParam))), TRUE);
+      SetScrollPos(h, SB_VERT, static_cast<INT>(LOWORD(static_cast<DWORD>(lParam))),
+                   TRUE);
     }
     return -1;
   };
@@ -165,7 +168,8 @@ TEST_F(HostWindow, ThumbDragTracksThenPositionsThenEnds) {
   bar->setSliderPosition(12);
   bar->setSliderPosition(17);
   bar->setSliderDown(false);
-  ASSERT_EQ(scrollCodes(), (std::vector<WPARAM>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION}));
+  ASSERT_EQ(scrollCodes(),
+            (std::vector<WPARAM>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION}));
   EXPECT_EQ(LOWORD(static_cast<DWORD>(seen[0].lParam)), 12);
   EXPECT_EQ(LOWORD(static_cast<DWORD>(seen[2].lParam)), 17);
   EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), 17);
@@ -175,10 +179,10 @@ TEST_F(HostWindow, ThumbDragTracksThenPositionsThenEnds) {
   // the button comes up.
   seen.clear();
   const QPointF arrow(bar->width() / 2.0, bar->height() - 3.0);
-  QMouseEvent down(QEvent::MouseButtonPress, arrow, bar->mapToGlobal(arrow), Qt::LeftButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent up(QEvent::MouseButtonRelease, arrow, bar->mapToGlobal(arrow), Qt::LeftButton,
-                 Qt::NoButton, Qt::NoModifier);
+  QMouseEvent down(QEvent::MouseButtonPress, arrow, bar->mapToGlobal(arrow),
+                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent up(QEvent::MouseButtonRelease, arrow, bar->mapToGlobal(arrow),
+                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(bar, &down);
   QCoreApplication::sendEvent(bar, &up);
   EXPECT_EQ(scrollCodes(), (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL}));
@@ -212,7 +216,8 @@ TEST_F(HostWindow, WheelNotchesScrollByWholeLines) {
                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(c.target, &wheel);
     }
-    EXPECT_EQ(scrollCodes(), std::vector<WPARAM>(static_cast<std::size_t>(c.steps), c.code));
+    EXPECT_EQ(scrollCodes(),
+              std::vector<WPARAM>(static_cast<std::size_t>(c.steps), c.code));
   }
 }
 

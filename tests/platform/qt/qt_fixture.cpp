@@ -59,8 +59,8 @@ HWND QtHostTest::makeWindow(DWORD style, INT x, INT y, INT width, INT height) {
   wc.hbrBackground = HBRUSH{static_cast<WORD>(COLOR_WINDOW + 1)};
   wc.lpszClassName = className.c_str();
   EXPECT_NE(RegisterClass(&wc), 0);
-  const HWND hwnd = CreateWindow(className.c_str(), "Test window", style, x, y, width, height,
-                                 HWND{}, HMENU{}, programInstance(), nullptr);
+  const HWND hwnd = CreateWindow(className.c_str(), "Test window", style, x, y, width,
+                                 height, HWND{}, HMENU{}, programInstance(), nullptr);
   EXPECT_TRUE(hwnd);
   return hwnd;
 }

@@ -40,8 +40,8 @@ class QtHostTest : public ::testing::Test {
   // A visible window with a vertical scroll bar, of a class of its own
   // (own device context, whole redraw on resizing, window-colour
   // background), 320 x 240 at (16, 24) unless said otherwise.
-  win16::HWND makeWindow(win16::DWORD style = win16::WS_OVERLAPPEDWINDOW | win16::WS_VSCROLL |
-                                              win16::WS_VISIBLE,
+  win16::HWND makeWindow(win16::DWORD style = win16::WS_OVERLAPPEDWINDOW |
+                                              win16::WS_VSCROLL | win16::WS_VISIBLE,
                          win16::INT x = 16, win16::INT y = 24, win16::INT width = 320,
                          win16::INT height = 240);
   HostWindowWidget& widgetOf(win16::HWND hwnd);
@@ -54,8 +54,8 @@ class QtHostTest : public ::testing::Test {
   static void processQtEvents();
 
  private:
-  static win16::LRESULT windowProc(win16::HWND hwnd, win16::UINT message, win16::WPARAM wParam,
-                                   win16::LPARAM lParam);
+  static win16::LRESULT windowProc(win16::HWND hwnd, win16::UINT message,
+                                   win16::WPARAM wParam, win16::LPARAM lParam);
   int classes_ = 0;
 };
 

@@ -84,7 +84,8 @@ TEST_F(Surface, TextFillsExactlyItsCellAndDrawsItsGlyphs) {
     }
   }
   EXPECT_GT(red, 10) << "the glyphs in the text colour";
-  EXPECT_GT(blue, cell.width() * cell.height() / 2) << "the cells in the background colour";
+  EXPECT_GT(blue, cell.width() * cell.height() / 2)
+      << "the cells in the background colour";
   // The cell's corners are background: glyphs stand on the baseline.
   EXPECT_EQ(img.pixel(cell.left(), cell.top()), rgbOf(kBlue));
   EXPECT_EQ(img.pixel(cell.right(), cell.bottom()), rgbOf(kBlue));
@@ -136,7 +137,8 @@ TEST_F(Surface, ExposeCopiesTheImageWithoutAskingForAPaint) {
   HostWindowWidget& widget = widgetOf(hwnd);
   seen.clear();
   widget.clientArea().repaint();
-  const QImage shown = widget.clientArea().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown =
+      widget.clientArea().grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_FALSE(core().hasPendingWork());
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(shown, image(hwnd));
@@ -159,7 +161,8 @@ TEST_F(Surface, SaveWritesTheClientAreaScaledToItsLongerSide) {
   EXPECT_EQ(fullImage.convertToFormat(QImage::Format_RGB32), image(hwnd));
   const QImage smallImage(QString::fromStdString(small));
   EXPECT_EQ(std::max(smallImage.width(), smallImage.height()), 100);
-  EXPECT_FALSE(host().saveSurface(window, dir.filePath(QStringLiteral("no/such/dir.png")).toStdString(), 0));
+  EXPECT_FALSE(host().saveSurface(
+      window, dir.filePath(QStringLiteral("no/such/dir.png")).toStdString(), 0));
 }
 
 class FixedClientSurface : public Surface {
