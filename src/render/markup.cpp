@@ -121,7 +121,7 @@ std::int32_t endHeading(HDC hdc, const std::uint8_t* doc, std::int32_t last,
   if (end < last && doc[end + 1] == BYTE_LF) ++end;
   const POINT position = currentPosition(hdc);
   const INT advance = lineAdvance(hdc);
-  MoveTo(hdc, LAYOUT_LEFT_MARGIN, static_cast<INT>(position.y + advance));
+  MoveTo(hdc, LAYOUT_LEFT_MARGIN, clampCoordinate(position.y + advance));
   currentStyle.lfHeight = baseStyle.lfHeight;
   currentStyle.lfWeight = FW_NORMAL;
   selectStyleFont(hdc);
@@ -133,7 +133,7 @@ std::int32_t endHeading(HDC hdc, const std::uint8_t* doc, std::int32_t last,
 void drawRule(HDC hdc) {
   const POINT position = currentPosition(hdc);
   const INT advance = lineAdvance(hdc);
-  const INT y = static_cast<INT>(position.y + advance);
+  const INT y = clampCoordinate(position.y + advance);
   MoveTo(hdc, LAYOUT_LEFT_MARGIN, y);
   const HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
   const HGDIOBJ replaced = SelectObject(hdc, pen);

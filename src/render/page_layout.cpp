@@ -1,9 +1,17 @@
 // Reading the layout cursor and the line advance back from the device context.
 #include "render/page_layout.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/gdi.h"
 
 namespace yox {
+
+INT clampCoordinate(std::int32_t value) {
+  return static_cast<INT>(std::clamp<std::int32_t>(value, std::numeric_limits<INT>::min(),
+                                                   std::numeric_limits<INT>::max()));
+}
 
 POINT currentPosition(HDC hdc) {
   const DWORD position = GetCurrentPosition(hdc);
@@ -14,7 +22,7 @@ INT nextTabStop(INT x) {
   constexpr int firstStop = LAYOUT_LEFT_MARGIN + LAYOUT_TAB_SPACING;
   if (x < firstStop) return static_cast<INT>(firstStop);
   const int k = (x - LAYOUT_LEFT_MARGIN) / LAYOUT_TAB_SPACING + 1;
-  return static_cast<INT>(LAYOUT_LEFT_MARGIN + LAYOUT_TAB_SPACING * k);
+  return clampCoordinate(LAYOUT_LEFT_MARGIN + LAYOUT_TAB_SPACING * k);
 }
 
 INT lineAdvance(HDC hdc) {

@@ -3,6 +3,8 @@
 // or a y.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 
 namespace yox {
@@ -15,6 +17,11 @@ inline constexpr INT LAYOUT_LEFT_MARGIN = 5;
 inline constexpr INT LAYOUT_FIRST_LINE = 0;
 // Distance between two tab stops.
 inline constexpr INT LAYOUT_TAB_SPACING = 80;
+
+// A layout step beyond the 16-bit coordinate range stops at its edge, as the
+// device context's own advance after text output does, so that a very long
+// page goes on downward (or rightward) instead of jumping back to the top.
+INT clampCoordinate(std::int32_t value);
 
 // The device context's current position.
 POINT currentPosition(HDC hdc);

@@ -43,7 +43,7 @@ std::int32_t drawRun(HDC hdc, INT leftMargin, std::int32_t runStart,
   SIZE extent{};
   GetTextExtentPoint(hdc, textAt(runStart), n, &extent);
   if (position.x + extent.cx > pageRect.right) {
-    MoveTo(hdc, leftMargin, static_cast<INT>(position.y + extent.cy));
+    MoveTo(hdc, leftMargin, clampCoordinate(position.y + extent.cy));
     if (doc[runStart] == BYTE_SPACE) {
       ++runStart;
       --n;
@@ -121,7 +121,7 @@ void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
         }
         const POINT position = currentPosition(hdc);
         const INT advance = lineAdvance(hdc);
-        MoveTo(hdc, LAYOUT_LEFT_MARGIN, static_cast<INT>(position.y + advance));
+        MoveTo(hdc, LAYOUT_LEFT_MARGIN, clampCoordinate(position.y + advance));
         resetStyle();
         selectStyleFont(hdc);
         applyStyleColors(hdc, baseStyle);

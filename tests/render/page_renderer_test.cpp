@@ -185,6 +185,32 @@ TEST(Paint, MeasuresAndDrawsLongRunsWhole) {
   }
 }
 
+// Moves past the 16-bit coordinate range stop at its edge, as the advance
+// after text output does, instead of jumping back to negative coordinates: a
+// tab after a very wide run, and a line end below y = 32767.
+TEST(Paint, MovesBeyondTheCoordinateRangeStopAtItsEdge) {
+  const struct {
+    std::string document;
+    platform::ClientSize client;
+    std::int64_t x, y;
+  } cases[] = {
+      // The run leaves x at 32767; the tab stop beyond it is 32767 too, so
+      // "y" no longer fits and wraps below.
+      {std::string(4100, 'x') + "\ty", {100, 100}, 5, 32},
+      // 2,048 line ends of 16 pixels end at the bottom edge of the range.
+      {std::string(2048, '\r') + "x", {100, 32767}, 5, 32767},
+  };
+  for (const auto& c : cases) {
+    Viewer viewer(c.client);
+    viewer.load(c.document);
+    const std::vector<TraceOp> ops = viewer.paint();
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.back().text, c.document.substr(c.document.size() - 1));
+    EXPECT_EQ(ops.back().x, c.x);
+    EXPECT_EQ(ops.back().y, c.y);
+  }
+}
+
 // One font made by the viewer lives after each paint, and no pen: the rule's
 // pen is freed at the end of the paint, and each font replaced is deleted.
 TEST(Paint, RepeatedPaintsLeaveNoObjectsBehind) {
