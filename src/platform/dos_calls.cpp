@@ -12,6 +12,7 @@
 #include "platform/core_state.h"
 #include "platform/drawing_trace.h"
 #include "platform/kernel.h"
+#include "platform/testing_file_hooks.h"
 
 namespace platform::detail {
 
@@ -155,6 +156,7 @@ void seekFile(DOSREGS& regs) {
   regs.dx = HIWORD(reported);
   regs.ax = LOWORD(reported);
   regs.carry = false;
+  if (whence == SEEK_SET && position == 0) platform::detail::fileRewound(regs.bx);
 }
 
 [[noreturn]] void endProcess(int status) {

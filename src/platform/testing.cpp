@@ -4,6 +4,7 @@
 
 #include "platform/core.h"
 #include "platform/core_state.h"
+#include "platform/testing_file_hooks.h"
 
 namespace platform::testing {
 
@@ -11,6 +12,7 @@ void resetPlatform() {
   detail::State& s = detail::state();
   // The trace stream is not touched: a test may have let it go already.
   detail::closeAllFiles();
+  detail::clearFileHooks();
   // The host goes last, so that whatever it does on its way out finds an
   // empty core rather than half a one.
   std::unique_ptr<Host> oldHost = std::move(s.host);

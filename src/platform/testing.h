@@ -36,4 +36,10 @@ int liveDeviceContexts();  // own, common and paint contexts not yet released
 // The cursor that SetCursor set last (0 before the first call).
 win16::HCURSOR currentCursor();
 
+// Runs `hook` with the DOS file handle right after every successful move of a
+// file pointer to the very start of its file (AH=42h, AL=00h, offset 0), so
+// that a test can change a file at the moment between measuring it and
+// reading it. An empty function removes the hook; resetPlatform does too.
+void setRewindHook(std::function<void(win16::WORD fileHandle)> hook);
+
 }  // namespace platform::testing

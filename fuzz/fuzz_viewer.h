@@ -1,0 +1,44 @@
+// The viewer kept running on the headless host from one fuzz input to the
+// next, so that an input costs a document swap and a paint, not a start-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace yox::fuzz {
+
+// Makes sure that the viewer runs: its main window is open, its styles are
+// made, and it may hold a document. Starts it when none is running, or when
+// the program or the platform were reset behind its back. The viewer runs on
+// the headless host's metrics, with a client size that only resizeClient
+// changes, and it must never wait for input.
+void fuzzViewer();
+
+// The host gives the main window a client area of this size, as a user's
+// resizing would, and tells the core of it.
+void resizeClient(std::int16_t width, std::int16_t height);
+
+// What the host was asked to draw since the previous call: a digest of every
+// fill, text (with the record of its font) and line, and the number of
+// paints presented. Font handles take no part, since every paint makes its
+// fonts anew.
+struct Drawing {
+  std::uint64_t digest = 0;
+  int paints = 0;
+  friend bool operator==(const Drawing&, const Drawing&) = default;
+};
+Drawing takeDrawing();
+
+// Ends the running viewer, if any, and resets the program and the platform.
+void endFuzzViewer();
+
+// Runs `step` on the running viewer. Should the program end inside it (a
+// run-time error ends the viewer), the viewer is started afresh for the
+// next input, since nothing of the ended one may be used again.
+void runOnViewer(const std::function<void()>& step);
+
+// A broken expectation is a finding: the message goes to standard error and
+// the process aborts, which the fuzzer reports together with the input.
+void require(bool condition, const char* expectation);
+
+}  // namespace yox::fuzz
