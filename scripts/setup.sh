@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev zlib1g-dev libxdamage-dev
   fonts-liberation2 fontconfig
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info libxml2-utils librsvg2-bin groff-base

@@ -10,11 +10,6 @@
 
 namespace platform::detail {
 
-State& state() {
-  static State instance;
-  return instance;
-}
-
 void forgetHostState() {
   State& s = state();
   s.windows.clear();
@@ -22,6 +17,10 @@ void forgetHostState() {
   s.posted.clear();
   s.dcs.clear();
   s.objects.clear();
+  s.lastDc = 0;
+  s.lastDcEntry = nullptr;
+  s.lastObject = 0;
+  s.lastObjectEntry = nullptr;
   s.menus.clear();
   s.currentCursor = 0;
 }
@@ -32,13 +31,23 @@ Window* findWindow(HWND hwnd) {
 }
 
 DeviceContext* findDc(win16::HDC hdc) {
-  auto it = state().dcs.find(hdc.value);
-  return it == state().dcs.end() ? nullptr : &it->second;
+  State& s = state();
+  if (hdc.value != 0 && hdc.value == s.lastDc) return s.lastDcEntry;
+  auto it = s.dcs.find(hdc.value);
+  if (it == s.dcs.end()) return nullptr;
+  s.lastDc = hdc.value;
+  s.lastDcEntry = &it->second;
+  return &it->second;
 }
 
 GdiObject* findObject(win16::HGDIOBJ object) {
-  auto it = state().objects.find(object.value);
-  return it == state().objects.end() ? nullptr : &it->second;
+  State& s = state();
+  if (object.value != 0 && object.value == s.lastObject) return s.lastObjectEntry;
+  auto it = s.objects.find(object.value);
+  if (it == s.objects.end()) return nullptr;
+  s.lastObject = object.value;
+  s.lastObjectEntry = &it->second;
+  return &it->second;
 }
 
 // Class names compare without regard to case, as on the original platform.

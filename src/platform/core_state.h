@@ -138,9 +138,20 @@ struct State {
   bool failReads = false;
   DWORD winFlags = win16::WF_PMODE | win16::WF_CPU386;
   std::function<void(int)> exitHandler;
+  // The last context and object looked up: a paint asks for the same ones
+  // thousands of times. Cleared whenever an entry of their maps goes.
+  WORD lastDc = 0;
+  DeviceContext* lastDcEntry = nullptr;
+  WORD lastObject = 0;
+  GdiObject* lastObjectEntry = nullptr;
 };
 
-State& state();
+// One instance for the whole process; inline, so that the many lookups of a
+// paint do not each pay a call.
+inline State& state() {
+  static State instance;
+  return instance;
+}
 
 // Drops every object that belongs to the installed host (windows, device
 // contexts, fonts, menus, the queue) without telling the host.

@@ -25,7 +25,14 @@ WORD createDc(DcKind kind, WORD window) {
   return handle;
 }
 
-void destroyDc(WORD handle) { state().dcs.erase(handle); }
+void destroyDc(WORD handle) {
+  State& s = state();
+  if (s.lastDc == handle) {
+    s.lastDc = 0;
+    s.lastDcEntry = nullptr;
+  }
+  s.dcs.erase(handle);
+}
 
 namespace {
 

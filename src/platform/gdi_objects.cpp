@@ -152,6 +152,10 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (it->second.stock) return TRUE;
   if (platform::detail::isSelectedAnywhere(object.value)) return FALSE;
   const platform::HostFont hostFont = it->second.hostFont;
+  if (state().lastObject == object.value) {
+    state().lastObject = 0;
+    state().lastObjectEntry = nullptr;
+  }
   state().objects.erase(it);
   if (hostFont && platform::hasHost()) platform::host().deleteFont(hostFont);
   return TRUE;

@@ -16,7 +16,7 @@ std::shared_ptr<RealisedFace> FontTable::realise(const FaceKey& key) {
     std::erase_if(faces_,
                   [](const auto& entry) { return entry.second.use_count() == 1; });
   }
-  auto face = std::make_shared<RealisedFace>(key);
+  auto face = std::make_shared<RealisedFace>(key, &designs_);
   faces_.emplace(key, face);
   return face;
 }
@@ -43,6 +43,7 @@ HostFontObject* FontTable::find(HostFont font) {
 void FontTable::clear() {
   fonts_.clear();
   faces_.clear();
+  designs_.clear();
 }
 
 }  // namespace platform::qt

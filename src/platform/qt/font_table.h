@@ -33,6 +33,7 @@ class FontTable {
   std::shared_ptr<RealisedFace> realise(const FaceKey& key);
 
   std::map<FaceKey, std::shared_ptr<RealisedFace>> faces_;
+  FaceDesigns designs_;
   std::unordered_map<std::uint32_t, HostFontObject> fonts_;
   std::uint32_t nextId_ = 0;
 };

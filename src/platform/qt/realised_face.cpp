@@ -22,18 +22,12 @@ constexpr int kDefaultCellHeight = 16;
 // Beyond this the rasteriser would only burn memory on glyph images that no
 // window can show.
 constexpr int kMaxPixelSize = 2048;
-// The size at which a face is opened to read its design metrics.
+// The size at which a face without design metrics is opened to read its
+// ascent and descent.
 constexpr int kProbePixelSize = 100;
-
-// The metrics of the face's OS/2 table that the original platform's
-// rasteriser took its cell from.
-struct DesignMetrics {
-  int unitsPerEm = 0;
-  int winAscent = 0;
-  int winDescent = 0;
-  int strikeOutSize = 0;
-  int strikeOutPosition = 0;
-};
+// Ascent plus descent per em of the common faces, near enough that most
+// faces are opened at their final size straight away.
+constexpr double kTypicalCellPerEm = 1.15;
 
 int bigEndian16(const QByteArray& table, int offset, bool isSigned) {
   const auto hi = static_cast<unsigned char>(table[offset]);
@@ -111,7 +105,7 @@ QString faceNameOf(const win16::LOGFONT& lf) {
   return name;
 }
 
-RealisedFace::RealisedFace(const FaceKey& key) {
+RealisedFace::RealisedFace(const FaceKey& key, FaceDesigns* designs) {
   QString face;
   for (char c : key.face) {
     const auto ch = windows1252Char(static_cast<std::uint8_t>(c));
@@ -127,33 +121,70 @@ RealisedFace::RealisedFace(const FaceKey& key) {
   font_.setWeight(static_cast<QFont::Weight>(weight));
   font_.setItalic(key.italic != 0);
   font_.setKerning(false);
-  font_.setPixelSize(kProbePixelSize);
 
-  const QRawFont probe = QRawFont::fromFont(font_);
-  const std::optional<DesignMetrics> design = designMetricsOf(probe);
-  // Ascent plus descent per em: from the OS/2 table where the face has
-  // one, otherwise from what the font engine reports.
-  double cellPerEm = 1.0;
-  if (design) {
-    cellPerEm =
-        static_cast<double>(design->winAscent + design->winDescent) / design->unitsPerEm;
-  } else if (probe.isValid()) {
-    cellPerEm = (probe.ascent() + probe.descent()) / kProbePixelSize;
+  // The em size for a cell per em; a negative height is the em size itself.
+  const auto pixelSizeFor = [&key](double cellPerEm) {
+    const int cell = key.height == 0 ? kDefaultCellHeight : key.height;
+    const int size =
+        key.height < 0 ? -static_cast<int>(key.height) : roundToInt(cell / cellPerEm);
+    return std::clamp(size, 1, kMaxPixelSize);
+  };
+
+  FaceKey designKey = key;
+  designKey.height = 0;
+  const auto known = designs ? designs->find(designKey) : FaceDesigns::iterator{};
+  FaceDesign faceDesign;
+  QRawFont opened;
+  if (designs && known != designs->end()) {
+    faceDesign = known->second;
+  } else {
+    // The face is opened at once at the size that a cell per em of its
+    // family, or a typical one, gives; its own design metrics then tell
+    // whether that was the size, and it is opened again only when not.
+    double guess = kTypicalCellPerEm;
+    if (designs) {
+      for (const auto& [other, otherDesign] : *designs) {
+        if (other.face == key.face && other.pitchAndFamily == key.pitchAndFamily) {
+          guess = otherDesign.cellPerEm;
+          break;
+        }
+      }
+    }
+    font_.setPixelSize(pixelSizeFor(guess));
+    opened = QRawFont::fromFont(font_);
+    faceDesign.metrics = designMetricsOf(opened);
+    if (faceDesign.metrics) {
+      // Ascent plus descent per em, from the OS/2 table.
+      faceDesign.cellPerEm = static_cast<double>(faceDesign.metrics->winAscent +
+                                                 faceDesign.metrics->winDescent) /
+                             faceDesign.metrics->unitsPerEm;
+      if (pixelSizeFor(faceDesign.cellPerEm) != pixelSizeFor(guess)) opened = QRawFont();
+    } else {
+      // Without that table, from what the font engine reports at the probe
+      // size.
+      opened = QRawFont();
+      font_.setPixelSize(kProbePixelSize);
+      const QRawFont probe = QRawFont::fromFont(font_);
+      if (probe.isValid()) {
+        faceDesign.cellPerEm = (probe.ascent() + probe.descent()) / kProbePixelSize;
+      }
+    }
+    if (faceDesign.cellPerEm <= 0.0) faceDesign.cellPerEm = 1.0;
+    if (designs) designs->emplace(designKey, faceDesign);
   }
-  if (cellPerEm <= 0.0) cellPerEm = 1.0;
+  const std::optional<DesignMetrics>& design = faceDesign.metrics;
+  const double cellPerEm = faceDesign.cellPerEm;
 
   // A positive height is the cell height; a negative one the em size.
+  pixelSize_ = pixelSizeFor(cellPerEm);
   if (key.height < 0) {
-    pixelSize_ = -static_cast<int>(key.height);
-    cellHeight_ = std::max(1, roundToInt(pixelSize_ * cellPerEm));
+    cellHeight_ = std::max(1, roundToInt(-static_cast<int>(key.height) * cellPerEm));
   } else {
     cellHeight_ = key.height == 0 ? kDefaultCellHeight : key.height;
-    pixelSize_ = roundToInt(cellHeight_ / cellPerEm);
   }
-  pixelSize_ = std::clamp(pixelSize_, 1, kMaxPixelSize);
 
   font_.setPixelSize(pixelSize_);
-  rawFont_ = QRawFont::fromFont(font_);
+  rawFont_ = opened.isValid() ? opened : QRawFont::fromFont(font_);
 
   const double scale =
       design ? static_cast<double>(pixelSize_) / design->unitsPerEm : 0.0;
@@ -188,18 +219,20 @@ void RealisedFace::fillTables() {
     }
     glyphs_[static_cast<std::size_t>(b)] = glyph;
   }
-  std::array<QPointF, 256> advances{};
-  rawFont_.advancesForGlyphIndexes(glyphs_.data(), advances.data(), 256,
+}
+
+void RealisedFace::learnAdvance(std::uint8_t byte) {
+  advanceKnown_[byte] = true;
+  if (!rawFont_.isValid()) return;
+  QPointF advance;
+  rawFont_.advancesForGlyphIndexes(&glyphs_[byte], &advance, 1,
                                    QRawFont::UseDesignMetrics);
-  for (std::size_t b = 0; b < 256; ++b) {
-    advances_[b] = std::max(0, roundToInt(advances[b].x()));
-  }
+  advances_[byte] = std::max(0, roundToInt(advance.x()));
 }
 
 std::int32_t RealisedFace::width(std::span<const std::uint8_t> bytes) {
-  fillTables();
   std::int64_t sum = 0;
-  for (std::uint8_t b : bytes) sum += advances_[b];
+  for (std::uint8_t b : bytes) sum += advance(b);
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
 }

@@ -9,6 +9,8 @@
 #include <QRawFont>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -29,13 +31,35 @@ struct FaceKey {
 
 FaceKey faceKeyOf(const win16::LOGFONT& lf);
 
+// The metrics of a face's OS/2 table that the original platform's
+// rasteriser took its cell from.
+struct DesignMetrics {
+  int unitsPerEm = 0;
+  int winAscent = 0;
+  int winDescent = 0;
+  int strikeOutSize = 0;
+  int strikeOutPosition = 0;
+};
+
+// What opening a face once at a probe size tells, the same for every size
+// of it: its design metrics and its cell height per em.
+struct FaceDesign {
+  std::optional<DesignMetrics> metrics;
+  double cellPerEm = 1.0;
+};
+// Face designs by face key with the height set to 0, so that a second size
+// of a face needs no probe of its own.
+using FaceDesigns = std::map<FaceKey, FaceDesign>;
+
 // The face name of a logical font: its bytes up to the first NUL, as
 // Windows-1252 characters.
 QString faceNameOf(const win16::LOGFONT& lf);
 
 class RealisedFace {
  public:
-  explicit RealisedFace(const FaceKey& key);
+  // `designs`, when given, holds the probes of earlier faces and gains this
+  // face's.
+  explicit RealisedFace(const FaceKey& key, FaceDesigns* designs = nullptr);
 
   const QFont& font() const { return font_; }
   const QRawFont& rawFont() const { return rawFont_; }
@@ -48,12 +72,14 @@ class RealisedFace {
   int strikeOutOffset() const { return strikeOutOffset_; }  // above the baseline
   int strikeOutThickness() const { return strikeOutThickness_; }
 
+  // Called once per byte drawn: the tables are filled out of line, once.
   std::uint32_t glyph(std::uint8_t byte) {
-    fillTables();
+    if (!tablesFilled_) fillTables();
     return glyphs_[byte];
   }
   int advance(std::uint8_t byte) {
-    fillTables();
+    if (!tablesFilled_) fillTables();
+    if (!advanceKnown_[byte]) learnAdvance(byte);
     return advances_[byte];
   }
   // The sum of the advances of the bytes, at most INT32_MAX.
@@ -61,6 +87,10 @@ class RealisedFace {
 
  private:
   void fillTables();
+  // An advance costs the font engine a glyph load, so each is asked for
+  // when its byte is first measured or drawn: a page meets a few dozen of
+  // the 256 in most faces.
+  void learnAdvance(std::uint8_t byte);
 
   QFont font_;
   QRawFont rawFont_;
@@ -74,6 +104,7 @@ class RealisedFace {
   bool tablesFilled_ = false;
   std::array<std::uint32_t, 256> glyphs_{};
   std::array<int, 256> advances_{};
+  std::array<bool, 256> advanceKnown_{};
 };
 
 }  // namespace platform::qt

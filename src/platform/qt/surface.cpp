@@ -6,6 +6,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "platform/qt/png_file.h"
+
 namespace platform::qt {
 
 QColor colorOf(COLORREF color) {
@@ -28,27 +30,64 @@ QPainter& Surface::painter() {
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    penColor_.reset();
+    // Beginning the painter has detached the image, and nothing can share
+    // it before finish(): the rows stay where the raster engine draws.
+    const bool direct = image_.devicePixelRatio() == 1.0 && image_.isDetached() &&
+                        image_.format() == QImage::Format_RGB32;
+    rows_ = direct ? image_.bits() : nullptr;
+    bytesPerLine_ = image_.bytesPerLine();
   }
   return *painter_;
 }
 
-void Surface::finish() { painter_.reset(); }
+void Surface::finish() {
+  painter_.reset();
+  penColor_.reset();
+  rows_ = nullptr;
+}
+
+void Surface::setPenColor(const QColor& color) {
+  const QRgb rgb = color.rgb();
+  if (penColor_ == rgb) return;
+  painter().setPen(color);
+  penColor_ = rgb;
+}
+
+void Surface::fillSolid(const QRect& rect, const QColor& color) {
+  // Past this many pixels the engine's own fill is the faster one.
+  constexpr qint64 kLargestDirectFill = 16384;
+  // The raster engine draws straight into the image's rows, with nothing
+  // held back, so rows written here and its drawing keep their order.
+  QPainter& p = painter();
+  const QRect clipped = rect.intersected(image_.rect());
+  if (rows_ == nullptr ||
+      qint64{clipped.width()} * clipped.height() > kLargestDirectFill) {
+    p.fillRect(rect, color);
+    return;
+  }
+  if (clipped.isEmpty()) return;
+  const QRgb pixel = color.rgb() | 0xFF000000u;
+  const auto width = static_cast<std::size_t>(clipped.width());
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(rows_ + y * bytesPerLine_) + clipped.left();
+    std::fill_n(row, width, pixel);
+  }
+}
 
 void Surface::fillRect(const RECT& rect, COLORREF color) {
   if (image_.isNull() || rect.right <= rect.left || rect.bottom <= rect.top) return;
-  painter().fillRect(
-      QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-      colorOf(color));
+  fillSolid(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+            colorOf(color));
 }
 
 void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
   if (image_.isNull() || !font.face) return;
   RealisedFace& face = *font.face;
-  QPainter& p = painter();
   const QColor foreground = colorOf(text.textColor);
   if (text.mode == BackgroundMode::Opaque && text.extent.width > 0) {
-    p.fillRect(QRect(text.x, text.y, text.extent.width, text.extent.height),
-               colorOf(text.backColor));
+    fillSolid(QRect(text.x, text.y, text.extent.width, text.extent.height),
+              colorOf(text.backColor));
   }
   const int baseline = text.y + face.ascent();
 
@@ -68,21 +107,20 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
     x += advance;
   }
   if (!glyphs_.empty() && face.rawFont().isValid()) {
-    QGlyphRun run;
-    run.setRawFont(face.rawFont());
-    run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
-    p.setPen(foreground);
-    p.drawGlyphRun(QPointF(text.x, baseline), run);
+    run_.setRawFont(face.rawFont());
+    run_.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
+    setPenColor(foreground);
+    painter().drawGlyphRun(QPointF(text.x, baseline), run_);
   }
   if (font.underline) {
-    p.fillRect(QRect(text.x, baseline + face.underlineOffset(), text.extent.width,
-                     face.underlineThickness()),
-               foreground);
+    fillSolid(QRect(text.x, baseline + face.underlineOffset(), text.extent.width,
+                    face.underlineThickness()),
+              foreground);
   }
   if (font.strikeOut) {
-    p.fillRect(QRect(text.x, baseline - face.strikeOutOffset(), text.extent.width,
-                     face.strikeOutThickness()),
-               foreground);
+    fillSolid(QRect(text.x, baseline - face.strikeOutOffset(), text.extent.width,
+                    face.strikeOutThickness()),
+              foreground);
   }
 }
 
@@ -94,6 +132,7 @@ void Surface::drawLine(const LineDraw& line) {
   QPen pen(colorOf(line.color), line.width, Qt::SolidLine,
            line.width > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin);
   p.setPen(pen);
+  penColor_.reset();
   p.drawLine(line.x1, line.y1, line.x2, line.y2);
 }
 
@@ -105,7 +144,7 @@ bool Surface::save(const std::string& path, int maxSide) {
     out = full.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio,
                       Qt::SmoothTransformation);
   }
-  return out.save(QString::fromLocal8Bit(path.c_str()), "PNG");
+  return writePngFile(out, path);
 }
 
 }  // namespace platform::qt

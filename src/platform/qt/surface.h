@@ -5,11 +5,13 @@
 #pragma once
 
 #include <QColor>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
 #include <QSize>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,10 +47,24 @@ class Surface {
 
  private:
   QPainter& painter();
+  // A solid rectangle in logical pixels. At one device pixel per logical
+  // pixel the image rows are written directly: a page fills one cell per
+  // run, and QPainter's set-up for a fill costs more than the fill itself.
+  void fillSolid(const QRect& rect, const QColor& color);
+  void setPenColor(const QColor& color);
 
   QImage image_;
   QSize logicalSize_;
   std::unique_ptr<QPainter> painter_;
+  // The image's pixel rows while the painter draws into them at one device
+  // pixel per logical pixel; null otherwise.
+  uchar* rows_ = nullptr;
+  qsizetype bytesPerLine_ = 0;
+  // The pen colour of the painter, while it only draws text; none after a
+  // line's pen, and none for a new painter.
+  std::optional<QRgb> penColor_;
+  // One glyph run, refilled for every text output.
+  QGlyphRun run_;
   std::vector<quint32> glyphs_;
   std::vector<QPointF> positions_;
 };
