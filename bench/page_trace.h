@@ -1,0 +1,39 @@
+// The drawing trace of one paint, read back into records: where each run of
+// text went, in which font and colours, and where each line went.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yox::bench {
+
+struct TracedText {
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string bytes;  // the document bytes of the run
+  std::string face;
+  int fontHeight = 0, weight = 0;
+  bool italic = false, underline = false, strikeOut = false;
+  std::uint32_t textColor = 0, backColor = 0;
+};
+
+struct TracedLine {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0;
+  std::uint32_t color = 0;
+};
+
+struct PageTrace {
+  int clientWidth = 0, clientHeight = 0, scroll = 0;
+  std::vector<TracedText> texts;
+  std::vector<TracedLine> lines;
+
+  // True when the layout went down to the bottom of the client area.
+  bool reachesBottom() const;
+};
+
+// Reads the trace of exactly one paint; throws std::runtime_error on a line
+// it cannot read.
+PageTrace parsePageTrace(std::string_view trace);
+
+}  // namespace yox::bench

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every benchmark and prints the ratios that the
+# speed goals are held against: the paint against references drawn in the
+# same process, the start-up under Xvfb against a bare Qt window, and
+# yoxrender against headless Chromium. Every figure is a median of ratios
+# taken within one round, because absolute times on a shared machine drift.
+#   scripts/bench.sh [paint] [startup] [peer]     (default: all three)
+# The whole output is also written to build-bench/bench-results.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+parts=("$@")
+[ ${#parts[@]} -eq 0 ] && parts=(paint startup peer)
+for part in "${parts[@]}"; do
+  case "$part" in
+    paint | startup | peer) ;;
+    *) echo "usage: scripts/bench.sh [paint] [startup] [peer]" >&2; exit 2 ;;
+  esac
+done
+wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
+
+bash scripts/setup.sh
+# What only the benchmarks need: the X server's damage extension for the
+# start-up watcher, and the browser that yoxrender is compared with.
+extras=(libxdamage-dev chromium)
+missing=()
+for p in "${extras[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  echo "bench: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build=$root/build-bench
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+mkdir -p "$build"
+log=$build/bench-build.log
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+if ! { [ -f "$build/CMakeCache.txt" ] ||
+  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DYOX_BUILD_TESTS=OFF; } >"$log" 2>&1 ||
+  ! cmake --build "$build" -j "$jobs" >>"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "bench: the build failed; see $log" >&2
+  exit 1
+fi
+bin=$build/bin
+
+work=$build/bench-work
+rm -rf "$work"
+mkdir -p "$work"
+results=$build/bench-results.txt
+: >"$results"
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+# The runtime directory that Qt wants, private to this run.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+"$bin/yox_bench_tool" document "$work/bench.yox"
+{
+  echo "yoxview benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "machine: $(uname -srm); $(nproc) processors;" \
+    "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+} | tee -a "$results"
+
+status=0
+if wants paint; then
+  "$bin/yox_paint_bench" | tee -a "$results" || status=1
+fi
+
+if wants startup; then
+  # A display of its own, found free by the server itself.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb.display" \
+    2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/xvfb.display" ] && break
+    sleep 0.05
+  done
+  display=$(tr -d '\n' <"$work/xvfb.display")
+  if [ -z "$display" ]; then
+    echo "bench: Xvfb did not start; see $work/xvfb.log" >&2
+    status=1
+  else
+    env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=":$display" \
+      "$bin/yox_startup_bench" --viewer "$bin/yoxview" --bare "$bin/yox_bare_window" \
+      --document "$work/bench.yox" --work "$work" --rounds 41 | tee -a "$results" ||
+      status=1
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+fi
+
+if wants peer; then
+  # The browser's page: every run of the first 640x480 page where the
+  # viewer drew it, from the viewer's own drawing trace.
+  "$bin/yoxrender" --trace "$work/page.trace" "$work/bench.yox"
+  "$bin/yox_bench_tool" html "$work/page.trace" "$work/page.html"
+  "$bin/yox_peer_bench" --yoxrender "$bin/yoxrender" --document "$work/bench.yox" \
+    --html "$work/page.html" --chromium "$(command -v chromium)" --work "$work" \
+    --rounds 21 | tee -a "$results" || status=1
+fi
+
+# Every benchmark closes with the same list of its goals; here they are
+# together.
+echo
+echo "== all goals"
+grep -E '^  (met|MISSED) ' "$results" || true
+missed=$(grep -cE '^  MISSED ' "$results" || true)
+echo "  $missed missed; the whole output is in $results"
+exit "$status"
