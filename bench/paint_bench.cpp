@@ -1,13 +1,24 @@
 // yox_paint_bench: how fast the viewer paints a page, as ratios against
-// references drawn in the same process and the same rounds. Each round
-// times every variant once, in an order shuffled from round to round;
-// a ratio is taken within each round, and the median over the rounds is
-// what counts, because absolute times on a shared machine drift far more
-// than ratios taken side by side.
+// references drawn in the same process and the same rounds, run by Google
+// Benchmark.
 //
-//   yox_paint_bench [--rounds N] [--sample-ms MS]
+// Every variant (the viewer's paint at each client size, scroll position
+// and kind of metrics, the two references, the comparison renderer with
+// either font policy, the host's own drawing) is a benchmark of its own,
+// for --benchmark_filter and the usual reports. The goals are held against
+// BM_PaintRatios/<size>/<metrics>, whose iterations are rounds: each round
+// times every variant of that host once, in an order shuffled from round to
+// round, and takes each ratio within the round; the median over the rounds
+// is what counts, because absolute times on a shared machine drift far more
+// than ratios taken side by side. Each ratio's median is a user counter;
+// the whole spread of every ratio and the list of goals follow the
+// benchmarks' own report.
+//
+//   yox_paint_bench [--rounds N] [--sample-ms MS] [--benchmark_...]
 //   yox_paint_bench --profile viewer|make-fonts|keep-fonts|text|floor|host [--size WxH]
 //   [--paints N]
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
@@ -29,6 +40,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench_document.h"
@@ -62,7 +74,8 @@ using yox::bench::Spread;
 
 // The thread's own processor time: other processes of a shared machine that
 // take the processor away from the bench do not count, as wall time would
-// count them.
+// count them. Google Benchmark's CPU time of a single-threaded benchmark is
+// the same clock.
 struct Clock {
   using duration = std::chrono::nanoseconds;
   using time_point = std::chrono::time_point<Clock, duration>;
@@ -87,7 +100,26 @@ struct Config {
                                             : "headless host, fixed metrics") +
            ", " + std::to_string(size.width) + "x" + std::to_string(size.height);
   }
+  // "640x480/fonts": the tail of every benchmark name of this host.
+  std::string key() const {
+    return std::to_string(size.width) + "x" + std::to_string(size.height) + "/" +
+           (host == HostKind::Qt ? "fonts" : "fixed");
+  }
+  bool operator==(const Config& other) const {
+    return host == other.host && size.width == other.size.width &&
+           size.height == other.size.height;
+  }
 };
+
+const std::vector<Config>& configs() {
+  static const std::vector<Config> all = {
+      {HostKind::Qt, {640, 480}},
+      {HostKind::Qt, {1920, 1080}},
+      {HostKind::Headless, {640, 480}},
+      {HostKind::Headless, {1920, 1080}},
+  };
+  return all;
+}
 
 struct Options {
   int rounds = 61;
@@ -159,7 +191,11 @@ LOGFONT baseLogFont() {
   return lf;
 }
 
-std::unique_ptr<platform::Host> makeHost(const Config& config, int& argc, char** argv) {
+// Qt's own arguments, kept for every host made in the run.
+int qtArgc = 1;
+char** qtArgv = nullptr;
+
+std::unique_ptr<platform::Host> makeHost(const Config& config) {
   if (config.host == HostKind::Headless) {
     platform::headless::HeadlessOptions options;
     options.screen = {static_cast<std::int16_t>(2 * config.size.width),
@@ -172,93 +208,45 @@ std::unique_ptr<platform::Host> makeHost(const Config& config, int& argc, char**
   options.clientSize = config.size;
   options.messageBoxes = platform::qt::MessageBoxOutput::StandardError;
   options.metricFonts = platform::qt::MetricFonts::Ensure;
-  return platform::qt::makeQtHost(argc, argv, options);
+  return platform::qt::makeQtHost(qtArgc, qtArgv, options);
 }
+
+enum class Position { Zero, LastFull, Largest };
+enum class Drawer { Viewer, MakeFonts, KeepFonts, TextLowerBound, Floor, HostReplay };
 
 struct Variant {
-  std::string name;
-  std::function<void()> prepare;  // untimed: scroll position and the like
-  std::function<void()> draw;     // one paint
-  int batch = 1;                  // paints per timed sample
+  Drawer drawer;
+  Position position;
 };
 
-struct RatioDefinition {
-  std::string label;
-  std::size_t numerator;
-  std::size_t denominator;
-  std::optional<Goal> goal;
-};
-
-double secondsOf(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// How many paints make one sample of about `sampleMs`.
-int calibrate(Variant& variant, double sampleMs) {
-  variant.prepare();
-  variant.draw();
-  int count = 0;
-  const auto start = Clock::now();
-  do {
-    variant.draw();
-    ++count;
-  } while (secondsOf(Clock::now() - start) < 0.05);
-  const double each = secondsOf(Clock::now() - start) / count;
-  return std::max(1, static_cast<int>(sampleMs / 1000.0 / each));
+// Every variant of a host, in the order the rounds index them. The
+// references and the host's own drawing exist only where fonts are real.
+std::vector<Variant> variantsOf(const Config& config) {
+  std::vector<Variant> variants = {
+      {Drawer::Viewer, Position::Zero},    {Drawer::Viewer, Position::LastFull},
+      {Drawer::Viewer, Position::Largest}, {Drawer::MakeFonts, Position::Zero},
+      {Drawer::KeepFonts, Position::Zero},
+  };
+  if (config.host == HostKind::Qt) {
+    variants.insert(variants.end(), {{Drawer::TextLowerBound, Position::Zero},
+                                     {Drawer::Floor, Position::Zero},
+                                     {Drawer::TextLowerBound, Position::LastFull},
+                                     {Drawer::Floor, Position::LastFull},
+                                     {Drawer::HostReplay, Position::Zero}});
+  }
+  return variants;
 }
 
-double sample(const Variant& variant) {
-  variant.prepare();
-  variant.draw();  // the first paint after a change of variant is not timed
-  const auto start = Clock::now();
-  for (int i = 0; i < variant.batch; ++i) variant.draw();
-  return secondsOf(Clock::now() - start) / variant.batch;
-}
-
-struct Outcome {
-  std::string config;
-  std::string label;
-  Spread spread;
-  std::optional<Goal> goal;
-};
-
-std::vector<Outcome> runRounds(const std::string& config, std::vector<Variant>& variants,
-                               const std::vector<RatioDefinition>& ratios,
-                               const Options& options) {
-  for (Variant& variant : variants) variant.batch = calibrate(variant, options.sampleMs);
-  std::vector<std::vector<double>> times(variants.size());
-  std::vector<std::vector<double>> ratioValues(ratios.size());
-  // A new order in every round, the same on every run: no variant always
-  // follows the same other one and inherits the state it leaves behind.
-  std::mt19937 shuffler(12345);
-  std::vector<std::size_t> order(variants.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  for (int round = 0; round < options.rounds; ++round) {
-    std::vector<double> t(variants.size());
-    std::shuffle(order.begin(), order.end(), shuffler);
-    for (const std::size_t v : order) t[v] = sample(variants[v]);
-    for (std::size_t v = 0; v < variants.size(); ++v) times[v].push_back(t[v] * 1e6);
-    for (std::size_t r = 0; r < ratios.size(); ++r) {
-      ratioValues[r].push_back(t[ratios[r].numerator] / t[ratios[r].denominator]);
-    }
-  }
-  std::cout << "  median processor time per paint, microseconds:\n";
-  for (std::size_t v = 0; v < variants.size(); ++v) {
-    std::cout << "    " << variants[v].name << ": "
-              << yox::bench::describe(yox::bench::spreadOf(times[v]), 1) << "\n";
-  }
-  std::vector<Outcome> outcomes;
-  std::cout << "  ratios (median of the per-round ratios):\n";
-  for (std::size_t r = 0; r < ratios.size(); ++r) {
-    Outcome outcome{config, ratios[r].label, yox::bench::spreadOf(ratioValues[r]),
-                    ratios[r].goal};
-    std::cout << "    " << outcome.label << ": " << yox::bench::describe(outcome.spread);
-    if (outcome.goal) {
-      std::cout << "  goal " << yox::bench::describe(*outcome.goal) << ": "
-                << (yox::bench::meets(outcome.spread, *outcome.goal) ? "met" : "MISSED");
-    }
-    std::cout << "\n";
-    outcomes.push_back(outcome);
-  }
-  return outcomes;
+std::string benchmarkName(const Config& config, const Variant& variant) {
+  static constexpr const char* drawers[] = {"BM_ViewerPaint",   "BM_MakeAndDeleteFonts",
+                                            "BM_KeepFonts",     "BM_TextLowerBound",
+                                            "BM_GlyphRunFloor", "BM_HostReplay"};
+  static constexpr const char* positions[] = {"pos0", "lastfull", "largest"};
+  const std::string size =
+      std::to_string(config.size.width) + "x" + std::to_string(config.size.height);
+  return std::string(drawers[static_cast<int>(variant.drawer)]) + "/" + size + "/" +
+         positions[static_cast<int>(variant.position)] + "/" +
+         (config.host == HostKind::Qt ? "fonts" : "fixed");
 }
 
 std::size_t textRuns(const PageTrace& page) { return page.texts.size(); }
@@ -271,66 +259,232 @@ std::size_t lineTops(const PageTrace& page) {
   return tops.size();
 }
 
-std::vector<Outcome> runConfig(const Config& config, const std::string& document,
-                               const Options& options, int& argc, char** argv) {
-  std::cout << "\n== " << config.name() << "\n";
-  BenchViewer viewer(makeHost(config, argc, argv), document);
+// One host with the viewer on it, the pages it draws at the positions that
+// are measured, and the references made from those pages. Made when the
+// first benchmark of the host runs and kept while the benchmarks that
+// follow are of the same host.
+class PaintSetup {
+ public:
+  PaintSetup(const Config& config, const std::string& document)
+      : config_(config), viewer_(makeHost(config), document) {
+    largest_ = viewer_.largestPosition();
+    // The largest position whose page still reaches the bottom of the client
+    // area: the farthest the page search goes with a full page to draw.
+    lastFull_ = largest_;
+    while (lastFull_ > 0) {
+      viewer_.scrollTo(lastFull_);
+      lastFullPage_ =
+          yox::bench::parsePageTrace(BenchViewer::traceOf([&] { viewer_.paint(); }));
+      if (lastFullPage_.reachesBottom()) break;
+      --lastFull_;
+    }
+    viewer_.scrollTo(0);
+    page0_ = yox::bench::parsePageTrace(BenchViewer::traceOf([&] { viewer_.paint(); }));
 
-  const INT largest = viewer.largestPosition();
-  // The largest position whose page still reaches the bottom of the client
-  // area: the farthest the page search goes with a full page to draw.
-  INT lastFull = largest;
-  PageTrace lastFullPage;
-  while (lastFull > 0) {
-    viewer.scrollTo(lastFull);
-    lastFullPage =
-        yox::bench::parsePageTrace(BenchViewer::traceOf([&] { viewer.paint(); }));
-    if (lastFullPage.reachesBottom()) break;
-    --lastFull;
-  }
-  viewer.scrollTo(0);
-  const std::string viewerTrace0 = BenchViewer::traceOf([&] { viewer.paint(); });
-  const PageTrace page0 = yox::bench::parsePageTrace(viewerTrace0);
-  std::cout << "  page at position 0: " << textRuns(page0) << " runs on "
-            << lineTops(page0) << " line tops, " << page0.lines.size()
-            << " rules; last full page at position " << lastFull << " ("
-            << textRuns(lastFullPage) << " runs); largest position " << largest << "\n";
-
-  // The second renderer must draw exactly what the viewer draws.
-  bool samePages = true;
-  for (const INT position : {INT{0}, lastFull}) {
-    viewer.scrollTo(position);
-    const std::string expected = BenchViewer::traceOf([&] { viewer.paint(); });
-    for (const FontPolicy policy : {FontPolicy::MakeAndDelete, FontPolicy::Keep}) {
-      const std::string got = BenchViewer::traceOf(
-          [&] { yox::bench::paintWithPolicy(yox::mainWindow, policy); });
-      if (got != expected) samePages = false;
+    // The second renderer must draw exactly what the viewer draws.
+    for (const INT position : {INT{0}, lastFull_}) {
+      viewer_.scrollTo(position);
+      const std::string expected = BenchViewer::traceOf([&] { viewer_.paint(); });
+      for (const FontPolicy policy : {FontPolicy::MakeAndDelete, FontPolicy::Keep}) {
+        const std::string got = BenchViewer::traceOf(
+            [&] { yox::bench::paintWithPolicy(yox::mainWindow, policy); });
+        if (got != expected) samePages_ = false;
+      }
+    }
+    if (config.host == HostKind::Qt) {
+      references0_ = std::make_unique<yox::bench::PageReferences>(page0_, baseLogFont());
+      referencesFull_ =
+          std::make_unique<yox::bench::PageReferences>(lastFullPage_, baseLogFont());
+      replay0_ = std::make_unique<yox::bench::HostReplay>(page0_);
     }
   }
-  std::cout << "  comparison renderer draws the viewer's pages: "
-            << (samePages ? "yes" : "NO (font ratios not valid)") << "\n";
 
-  std::vector<Variant> variants;
-  auto at = [&](INT position) {
-    return [&viewer, position] { viewer.scrollTo(position); };
+  const Config& config() const { return config_; }
+  bool samePages() const { return samePages_; }
+  INT positionOf(Position position) const {
+    switch (position) {
+      case Position::Zero:
+        return 0;
+      case Position::LastFull:
+        return lastFull_;
+      case Position::Largest:
+        return largest_;
+    }
+    return 0;
+  }
+
+  std::string pageSummary() const {
+    std::ostringstream out;
+    out << "  page at position 0: " << textRuns(page0_) << " runs on " << lineTops(page0_)
+        << " line tops, " << page0_.lines.size() << " rules; last full page at position "
+        << lastFull_ << " (" << textRuns(lastFullPage_) << " runs); largest position "
+        << largest_ << "\n"
+        << "  comparison renderer draws the viewer's pages: "
+        << (samePages_ ? "yes" : "NO (font ratios not valid)") << "\n";
+    return out.str();
+  }
+
+  std::string label(const Variant& variant) const {
+    const bool zero = variant.position == Position::Zero;
+    switch (variant.drawer) {
+      case Drawer::Viewer:
+        if (zero) return "viewer paint, position 0";
+        if (variant.position == Position::LastFull) {
+          return "viewer paint, last full page (position " + std::to_string(lastFull_) +
+                 ")";
+        }
+        return "viewer paint, largest position (" + std::to_string(largest_) + ")";
+      case Drawer::MakeFonts:
+        return "comparison renderer making and deleting fonts, position 0";
+      case Drawer::KeepFonts:
+        return "comparison renderer keeping its fonts, position 0";
+      case Drawer::TextLowerBound:
+        return zero ? "text lower bound (drawText per run), position 0"
+                    : "text lower bound, last full page";
+      case Drawer::Floor:
+        return zero ? "floor (one glyph run per line), position 0"
+                    : "floor, last full page";
+      case Drawer::HostReplay:
+        return "the host's own drawing of the page, replayed, position 0";
+    }
+    return "";
+  }
+
+  // Untimed: what a variant needs before its paints (the viewer's scroll
+  // position; the references draw pages of their own).
+  void prepare(const Variant& variant) {
+    switch (variant.drawer) {
+      case Drawer::Viewer:
+      case Drawer::MakeFonts:
+      case Drawer::KeepFonts:
+        viewer_.scrollTo(positionOf(variant.position));
+        break;
+      case Drawer::TextLowerBound:
+      case Drawer::Floor:
+      case Drawer::HostReplay:
+        break;
+    }
+  }
+
+  // One paint.
+  void draw(const Variant& variant) {
+    const bool zero = variant.position == Position::Zero;
+    switch (variant.drawer) {
+      case Drawer::Viewer:
+        viewer_.paint();
+        break;
+      case Drawer::MakeFonts:
+        yox::bench::paintWithPolicy(yox::mainWindow, FontPolicy::MakeAndDelete);
+        break;
+      case Drawer::KeepFonts:
+        yox::bench::paintWithPolicy(yox::mainWindow, FontPolicy::Keep);
+        break;
+      case Drawer::TextLowerBound:
+        (zero ? references0_ : referencesFull_)->drawTextLowerBound();
+        break;
+      case Drawer::Floor:
+        (zero ? references0_ : referencesFull_)->drawFloor();
+        break;
+      case Drawer::HostReplay:
+        replay0_->draw();
+        break;
+    }
+  }
+
+ private:
+  Config config_;
+  BenchViewer viewer_;
+  INT largest_ = 0;
+  INT lastFull_ = 0;
+  PageTrace page0_;
+  PageTrace lastFullPage_;
+  bool samePages_ = true;
+  // Declared after the viewer, so gone before the viewer's platform is.
+  std::unique_ptr<yox::bench::PageReferences> references0_;
+  std::unique_ptr<yox::bench::PageReferences> referencesFull_;
+  std::unique_ptr<yox::bench::HostReplay> replay0_;
+};
+
+const std::string& document() {
+  static const std::string bytes = yox::bench::benchDocument();
+  return bytes;
+}
+
+// The one host alive; a benchmark of another host replaces it.
+std::unique_ptr<PaintSetup> currentSetup;
+
+PaintSetup& setupFor(const Config& config) {
+  if (!currentSetup || !(currentSetup->config() == config)) {
+    currentSetup.reset();
+    currentSetup = std::make_unique<PaintSetup>(config, document());
+  }
+  return *currentSetup;
+}
+
+bool anyFailed = false;
+
+// A benchmark that throws is reported as failed, the host it left behind
+// is not reused, and the run ends with a failure status.
+void guarded(benchmark::State& state, const std::function<void()>& body) {
+  std::string error;
+  try {
+    body();
+    return;
+  } catch (const ProgramEnded& ended) {
+    error = "the viewer ended with status " + std::to_string(ended.status);
+  } catch (const std::exception& exception) {
+    error = exception.what();
+  }
+  anyFailed = true;
+  currentSetup.reset();
+  std::cerr << "yox_paint_bench: " << error << "\n";
+  state.SkipWithError(error.c_str());
+}
+
+// One variant alone, timed by Google Benchmark: one iteration is one paint.
+void paintVariant(benchmark::State& state, const Config& config, const Variant& variant) {
+  guarded(state, [&] {
+    PaintSetup& setup = setupFor(config);
+    const bool comparison =
+        variant.drawer == Drawer::MakeFonts || variant.drawer == Drawer::KeepFonts;
+    if (comparison && !setup.samePages()) {
+      state.SkipWithError("the comparison renderer does not draw the viewer's pages");
+      return;
+    }
+    setup.prepare(variant);
+    setup.draw(variant);  // the first paint after a change of variant is not timed
+    for (auto _ : state) setup.draw(variant);
+    state.SetLabel("position " + std::to_string(setup.positionOf(variant.position)));
+  });
+}
+
+struct RatioDefinition {
+  std::string counter;  // the user counter of its median
+  std::string label;
+  std::size_t numerator;
+  std::size_t denominator;
+  std::optional<Goal> goal;
+};
+
+std::size_t indexOf(const std::vector<Variant>& variants, Drawer drawer,
+                    Position position) {
+  for (std::size_t v = 0; v < variants.size(); ++v) {
+    if (variants[v].drawer == drawer && variants[v].position == position) return v;
+  }
+  throw std::logic_error("no such variant");
+}
+
+std::vector<RatioDefinition> ratiosOf(const Config& config,
+                                      const std::vector<Variant>& variants,
+                                      bool samePages) {
+  auto at = [&](Drawer drawer, Position position) {
+    return indexOf(variants, drawer, position);
   };
-  const std::size_t viewer0 = variants.size();
-  variants.push_back({"viewer paint, position 0", at(0), [&] { viewer.paint(); }});
-  const std::size_t viewerFull = variants.size();
-  variants.push_back(
-      {"viewer paint, last full page (position " + std::to_string(lastFull) + ")",
-       at(lastFull), [&] { viewer.paint(); }});
-  const std::size_t viewerLargest = variants.size();
-  variants.push_back({"viewer paint, largest position (" + std::to_string(largest) + ")",
-                      at(largest), [&] { viewer.paint(); }});
-  const std::size_t makeFonts = variants.size();
-  variants.push_back(
-      {"comparison renderer making and deleting fonts, position 0", at(0),
-       [] { yox::bench::paintWithPolicy(yox::mainWindow, FontPolicy::MakeAndDelete); }});
-  const std::size_t keepFonts = variants.size();
-  variants.push_back({"comparison renderer keeping its fonts, position 0", at(0), [] {
-                        yox::bench::paintWithPolicy(yox::mainWindow, FontPolicy::Keep);
-                      }});
+  const std::size_t viewer0 = at(Drawer::Viewer, Position::Zero);
+  const std::size_t viewerFull = at(Drawer::Viewer, Position::LastFull);
+  const std::size_t viewerLargest = at(Drawer::Viewer, Position::Largest);
+  const std::size_t makeFonts = at(Drawer::MakeFonts, Position::Zero);
+  const std::size_t keepFonts = at(Drawer::KeepFonts, Position::Zero);
 
   // The goals hold for real fonts; with fixed metrics the same ratios are
   // shown for what they tell about the core alone.
@@ -338,55 +492,186 @@ std::vector<Outcome> runConfig(const Config& config, const std::string& document
   auto goal = [realFonts](double limit) {
     return realFonts ? std::optional<Goal>(Goal{GoalKind::AtMost, limit}) : std::nullopt;
   };
-  std::vector<RatioDefinition> ratios = {
-      {"largest position / position 0", viewerLargest, viewer0, goal(1.1)},
-      {"last full page / position 0", viewerFull, viewer0, goal(1.1)},
-  };
+  std::vector<RatioDefinition> ratios;
+  if (realFonts) {
+    const std::size_t text0 = at(Drawer::TextLowerBound, Position::Zero);
+    const std::size_t floor0 = at(Drawer::Floor, Position::Zero);
+    const std::size_t textFull = at(Drawer::TextLowerBound, Position::LastFull);
+    const std::size_t floorFull = at(Drawer::Floor, Position::LastFull);
+    ratios = {{"pos0/text", "viewer paint / text lower bound, position 0", viewer0, text0,
+               Goal{GoalKind::AtMost, 0.5}},
+              {"pos0/floor", "viewer paint / floor, position 0", viewer0, floor0,
+               Goal{GoalKind::AtMost, 1.5}},
+              {"full/text", "viewer paint / text lower bound, last full page", viewerFull,
+               textFull, Goal{GoalKind::AtMost, 0.5}},
+              {"full/floor", "viewer paint / floor, last full page", viewerFull,
+               floorFull, Goal{GoalKind::AtMost, 1.5}}};
+  }
+  ratios.push_back({"largest/pos0", "largest position / position 0", viewerLargest,
+                    viewer0, goal(1.1)});
+  ratios.push_back(
+      {"full/pos0", "last full page / position 0", viewerFull, viewer0, goal(1.1)});
   if (samePages) {
-    ratios.push_back(
-        {"making and deleting fonts / keeping them", makeFonts, keepFonts, goal(1.05)});
-    ratios.push_back({"viewer / comparison renderer (both making fonts)", viewer0,
-                      makeFonts, std::nullopt});
+    ratios.push_back({"make/keep", "making and deleting fonts / keeping them", makeFonts,
+                      keepFonts, goal(1.05)});
+    ratios.push_back({"viewer/copy", "viewer / comparison renderer (both making fonts)",
+                      viewer0, makeFonts, std::nullopt});
   }
+  if (realFonts) {
+    const std::size_t hostOnly = at(Drawer::HostReplay, Position::Zero);
+    const std::size_t floor0 = at(Drawer::Floor, Position::Zero);
+    ratios.push_back({"host/pos0", "host's own drawing / viewer paint, position 0",
+                      hostOnly, viewer0, std::nullopt});
+    ratios.push_back({"host/floor", "host's own drawing / floor, position 0", hostOnly,
+                      floor0, std::nullopt});
+  }
+  return ratios;
+}
 
-  std::unique_ptr<yox::bench::PageReferences> references0;
-  std::unique_ptr<yox::bench::PageReferences> referencesFull;
-  std::unique_ptr<yox::bench::HostReplay> replay0;
-  if (config.host == HostKind::Qt) {
-    references0 = std::make_unique<yox::bench::PageReferences>(page0, baseLogFont());
-    referencesFull =
-        std::make_unique<yox::bench::PageReferences>(lastFullPage, baseLogFont());
-    auto none = [] {};
-    const std::size_t text0 = variants.size();
-    variants.push_back({"text lower bound (drawText per run), position 0", none,
-                        [&] { references0->drawTextLowerBound(); }});
-    const std::size_t floor0 = variants.size();
-    variants.push_back({"floor (one glyph run per line), position 0", none,
-                        [&] { references0->drawFloor(); }});
-    const std::size_t textFull = variants.size();
-    variants.push_back({"text lower bound, last full page", none,
-                        [&] { referencesFull->drawTextLowerBound(); }});
-    const std::size_t floorFull = variants.size();
-    variants.push_back(
-        {"floor, last full page", none, [&] { referencesFull->drawFloor(); }});
-    replay0 = std::make_unique<yox::bench::HostReplay>(page0);
-    const std::size_t hostOnly = variants.size();
-    variants.push_back({"the host's own drawing of the page, replayed, position 0", none,
-                        [&] { replay0->draw(); }});
-    ratios.push_back({"host's own drawing / viewer paint, position 0", hostOnly, viewer0,
-                      std::nullopt});
-    ratios.push_back(
-        {"host's own drawing / floor, position 0", hostOnly, floor0, std::nullopt});
-    ratios.insert(ratios.begin(), {{"viewer paint / text lower bound, position 0",
-                                    viewer0, text0, Goal{GoalKind::AtMost, 0.5}},
-                                   {"viewer paint / floor, position 0", viewer0, floor0,
-                                    Goal{GoalKind::AtMost, 1.5}},
-                                   {"viewer paint / text lower bound, last full page",
-                                    viewerFull, textFull, Goal{GoalKind::AtMost, 0.5}},
-                                   {"viewer paint / floor, last full page", viewerFull,
-                                    floorFull, Goal{GoalKind::AtMost, 1.5}}});
+double secondsOf(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// How many paints make one sample of about `sampleMs`.
+int calibrate(PaintSetup& setup, const Variant& variant, double sampleMs) {
+  setup.prepare(variant);
+  setup.draw(variant);
+  int count = 0;
+  const auto start = Clock::now();
+  do {
+    setup.draw(variant);
+    ++count;
+  } while (secondsOf(Clock::now() - start) < 0.05);
+  const double each = secondsOf(Clock::now() - start) / count;
+  return std::max(1, static_cast<int>(sampleMs / 1000.0 / each));
+}
+
+double sample(PaintSetup& setup, const Variant& variant, int batch) {
+  setup.prepare(variant);
+  setup.draw(variant);  // the first paint after a change of variant is not timed
+  const auto start = Clock::now();
+  for (int i = 0; i < batch; ++i) setup.draw(variant);
+  return secondsOf(Clock::now() - start) / batch;
+}
+
+struct Outcome {
+  std::string config;
+  std::string label;
+  Spread spread;
+  std::optional<Goal> goal;
+};
+
+// What the last ratio run of a host found, printed after the benchmarks.
+struct RatioReport {
+  std::string details;
+  std::vector<Outcome> outcomes;
+};
+std::vector<std::optional<RatioReport>> ratioReports(configs().size());
+
+// The rounds of one host: each iteration of the benchmark is one round, in
+// which every variant is sampled once and every ratio taken.
+void paintRatios(benchmark::State& state, std::size_t configIndex,
+                 const Options& options) {
+  const Config& config = configs()[configIndex];
+  guarded(state, [&] {
+    PaintSetup& setup = setupFor(config);
+    const std::vector<Variant> variants = variantsOf(config);
+    const std::vector<RatioDefinition> ratios =
+        ratiosOf(config, variants, setup.samePages());
+    std::vector<int> batches;
+    for (const Variant& variant : variants) {
+      batches.push_back(calibrate(setup, variant, options.sampleMs));
+    }
+    std::vector<std::vector<double>> times(variants.size());
+    std::vector<std::vector<double>> ratioValues(ratios.size());
+    // A new order in every round, the same on every run: no variant always
+    // follows the same other one and inherits the state it leaves behind.
+    std::mt19937 shuffler(12345);
+    std::vector<std::size_t> order(variants.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<double> t(variants.size());
+    for (auto _ : state) {
+      std::shuffle(order.begin(), order.end(), shuffler);
+      for (const std::size_t v : order) t[v] = sample(setup, variants[v], batches[v]);
+      for (std::size_t v = 0; v < variants.size(); ++v) times[v].push_back(t[v] * 1e6);
+      for (std::size_t r = 0; r < ratios.size(); ++r) {
+        ratioValues[r].push_back(t[ratios[r].numerator] / t[ratios[r].denominator]);
+      }
+    }
+
+    RatioReport report;
+    std::ostringstream out;
+    out << setup.pageSummary();
+    out << "  median processor time per paint, microseconds:\n";
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+      out << "    " << setup.label(variants[v]) << ": "
+          << yox::bench::describe(yox::bench::spreadOf(times[v]), 1) << "\n";
+    }
+    out << "  ratios (median of the per-round ratios):\n";
+    for (std::size_t r = 0; r < ratios.size(); ++r) {
+      Outcome outcome{config.name(), ratios[r].label,
+                      yox::bench::spreadOf(ratioValues[r]), ratios[r].goal};
+      out << "    " << outcome.label << ": " << yox::bench::describe(outcome.spread);
+      if (outcome.goal) {
+        out << "  goal " << yox::bench::describe(*outcome.goal) << ": "
+            << (yox::bench::meets(outcome.spread, *outcome.goal) ? "met" : "MISSED");
+      }
+      out << "\n";
+      state.counters[ratios[r].counter] = outcome.spread.median;
+      report.outcomes.push_back(outcome);
+    }
+    report.details = out.str();
+    state.SetLabel(std::to_string(times.front().size()) + " rounds");
+    ratioReports[configIndex] = std::move(report);
+  });
+}
+
+void registerBenchmarks(const Options& options) {
+  for (std::size_t c = 0; c < configs().size(); ++c) {
+    const Config& config = configs()[c];
+    benchmark::RegisterBenchmark(
+        ("BM_PaintRatios/" + config.key()).c_str(),
+        [c, options](benchmark::State& state) { paintRatios(state, c, options); })
+        ->Iterations(options.rounds)
+        ->Unit(benchmark::kMillisecond);
+    for (const Variant& variant : variantsOf(config)) {
+      benchmark::RegisterBenchmark(benchmarkName(config, variant).c_str(),
+                                   [config, variant](benchmark::State& state) {
+                                     paintVariant(state, config, variant);
+                                   })
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
-  return runRounds(config.name(), variants, ratios, options);
+}
+
+// The figures behind the goals, and the goals, after the benchmarks' own
+// report: the same table whatever the benchmarks' output format.
+void printRatioReports(std::ostream& out, const Options& options) {
+  bool any = false;
+  for (std::size_t c = 0; c < configs().size(); ++c) {
+    if (!ratioReports[c]) continue;
+    if (!any) {
+      out << "\nbench document: " << document().size() << " bytes; " << options.rounds
+          << " rounds, samples of about " << options.sampleMs << " ms\n";
+    }
+    any = true;
+    out << "\n== " << configs()[c].name() << "\n" << ratioReports[c]->details;
+  }
+  if (!any) {
+    std::cerr << "yox_paint_bench: no BM_PaintRatios ran; no goal was checked\n";
+    return;
+  }
+  out << "\n== summary (goals)\n";
+  int missed = 0;
+  for (const auto& report : ratioReports) {
+    if (!report) continue;
+    for (const Outcome& outcome : report->outcomes) {
+      if (!outcome.goal) continue;
+      if (!yox::bench::meets(outcome.spread, *outcome.goal)) ++missed;
+      out << yox::bench::goalLine(outcome.label, outcome.spread, *outcome.goal,
+                                  outcome.config)
+          << "\n";
+    }
+  }
+  out << "  " << missed << " goal(s) missed\n";
 }
 
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -399,51 +684,51 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 
 // Paints one variant over and over, for a profiler to count: "viewer",
 // "make-fonts", "keep-fonts", "text", "floor" or "host".
-int profile(const Options& options, const std::string& document, int& argc, char** argv) {
-  BenchViewer viewer(makeHost({HostKind::Qt, options.profileSize}, argc, argv), document);
-  viewer.scrollTo(0);
-  const PageTrace page0 =
-      yox::bench::parsePageTrace(BenchViewer::traceOf([&] { viewer.paint(); }));
-  yox::bench::PageReferences references(page0, baseLogFont());
-  yox::bench::HostReplay replay(page0);
-  std::function<void()> draw;
-  if (*options.profile == "viewer") {
-    draw = [&] { viewer.paint(); };
-  } else if (*options.profile == "make-fonts") {
-    draw = [] {
-      yox::bench::paintWithPolicy(yox::mainWindow, FontPolicy::MakeAndDelete);
-    };
-  } else if (*options.profile == "keep-fonts") {
-    draw = [] { yox::bench::paintWithPolicy(yox::mainWindow, FontPolicy::Keep); };
-  } else if (*options.profile == "text") {
-    draw = [&] { references.drawTextLowerBound(); };
-  } else if (*options.profile == "floor") {
-    draw = [&] { references.drawFloor(); };
-  } else if (*options.profile == "host") {
-    draw = [&] { replay.draw(); };
-  } else {
+int profile(const Options& options) {
+  static constexpr std::pair<std::string_view, Drawer> names[] = {
+      {"viewer", Drawer::Viewer},        {"make-fonts", Drawer::MakeFonts},
+      {"keep-fonts", Drawer::KeepFonts}, {"text", Drawer::TextLowerBound},
+      {"floor", Drawer::Floor},          {"host", Drawer::HostReplay}};
+  const auto found = std::find_if(std::begin(names), std::end(names), [&](const auto& n) {
+    return n.first == *options.profile;
+  });
+  if (found == std::end(names)) {
     std::cerr << "yox_paint_bench: no variant " << *options.profile << "\n";
     return 2;
   }
-  for (int i = 0; i < options.profilePaints; ++i) draw();
+  PaintSetup setup({HostKind::Qt, options.profileSize}, document());
+  const Variant variant{found->second, Position::Zero};
+  setup.prepare(variant);
+  for (int i = 0; i < options.profilePaints; ++i) setup.draw(variant);
   return 0;
 }
 
+// The bench's own options, left over once Google Benchmark has taken its
+// --benchmark_... flags; "--rounds N" and "--rounds=N" alike.
 std::optional<Options> parseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (i + 1 < argc && arg == "--rounds") {
-      options.rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (i + 1 < argc && arg == "--sample-ms") {
-      options.sampleMs = std::max(0.1, std::atof(argv[++i]));
-    } else if (i + 1 < argc && arg == "--profile") {
-      options.profile = argv[++i];
-    } else if (i + 1 < argc && arg == "--paints") {
-      options.profilePaints = std::max(1, std::atoi(argv[++i]));
-    } else if (i + 1 < argc && arg == "--size") {
+    std::string_view arg = argv[i];
+    std::string value;
+    if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return std::nullopt;
+    }
+    if (arg == "--rounds") {
+      options.rounds = std::max(1, std::atoi(value.c_str()));
+    } else if (arg == "--sample-ms") {
+      options.sampleMs = std::max(0.1, std::atof(value.c_str()));
+    } else if (arg == "--profile") {
+      options.profile = value;
+    } else if (arg == "--paints") {
+      options.profilePaints = std::max(1, std::atoi(value.c_str()));
+    } else if (arg == "--size") {
       int width = 0, height = 0;
-      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 ||
+      if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width < 1 ||
           height < 1 || width > 32767 || height > 32767) {
         return std::nullopt;
       }
@@ -456,15 +741,38 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   return options;
 }
 
+void printUsage() {
+  std::cerr << "usage: yox_paint_bench [--rounds N] [--sample-ms MS] [--benchmark_...]\n"
+               "       yox_paint_bench --profile "
+               "viewer|make-fonts|keep-fonts|text|floor|host [--size WxH] "
+               "[--paints N]\n";
+}
+
+void printHelp() {
+  benchmark::PrintDefaultHelp();
+  printUsage();
+}
+
+// Where the bench's own table goes: after the benchmarks' report on
+// standard output when that report is the console's, else on standard
+// error, so that a JSON or CSV report on standard output stays readable.
+bool consoleFormat(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    constexpr std::string_view flag = "--benchmark_format=";
+    if (arg.substr(0, flag.size()) == flag) return arg.substr(flag.size()) == "console";
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool console = consoleFormat(argc, argv);
+  benchmark::Initialize(&argc, argv, printHelp);
   const std::optional<Options> options = parseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: yox_paint_bench [--rounds N] [--sample-ms MS]\n"
-                 "       yox_paint_bench --profile "
-                 "viewer|make-fonts|keep-fonts|text|floor|host [--size WxH] "
-                 "[--paints N]\n";
+    printUsage();
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -476,44 +784,31 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
   }
   qInstallMessageHandler(quietQt);
-  int qtArgc = 1;
-  QApplication application(qtArgc, argv);
+  qtArgv = argv;
+  QApplication application(qtArgc, qtArgv);
 
-  const std::string document = yox::bench::benchDocument();
-  std::cout << "bench document: " << document.size() << " bytes; " << options->rounds
-            << " rounds, samples of about " << options->sampleMs << " ms\n";
-
-  const std::vector<Config> configs = {
-      {HostKind::Qt, {640, 480}},
-      {HostKind::Qt, {1920, 1080}},
-      {HostKind::Headless, {640, 480}},
-      {HostKind::Headless, {1920, 1080}},
-  };
-  std::vector<Outcome> outcomes;
-  try {
-    if (options->profile) return profile(*options, document, qtArgc, argv);
-    for (const Config& config : configs) {
-      for (Outcome& outcome : runConfig(config, document, *options, qtArgc, argv)) {
-        outcomes.push_back(std::move(outcome));
-      }
+  if (options->profile) {
+    try {
+      return profile(*options);
+    } catch (const ProgramEnded& ended) {
+      std::cerr << "yox_paint_bench: the viewer ended with status " << ended.status
+                << "\n";
+    } catch (const std::exception& error) {
+      std::cerr << "yox_paint_bench: " << error.what() << "\n";
     }
-  } catch (const ProgramEnded& ended) {
-    std::cerr << "yox_paint_bench: the viewer ended with status " << ended.status << "\n";
-    return 1;
-  } catch (const std::exception& error) {
-    std::cerr << "yox_paint_bench: " << error.what() << "\n";
     return 1;
   }
 
-  std::cout << "\n== summary (goals)\n";
-  int missed = 0;
-  for (const Outcome& outcome : outcomes) {
-    if (!outcome.goal) continue;
-    if (!yox::bench::meets(outcome.spread, *outcome.goal)) ++missed;
-    std::cout << yox::bench::goalLine(outcome.label, outcome.spread, *outcome.goal,
-                                      outcome.config)
-              << "\n";
-  }
-  std::cout << "  " << missed << " goal(s) missed\n";
-  return 0;
+  benchmark::AddCustomContext("bench document",
+                              std::to_string(document().size()) + " bytes");
+  benchmark::AddCustomContext("ratio rounds", std::to_string(options->rounds));
+  std::ostringstream sampleMs;
+  sampleMs << "about " << options->sampleMs << " ms";
+  benchmark::AddCustomContext("ratio sample", sampleMs.str());
+  registerBenchmarks(*options);
+  benchmark::RunSpecifiedBenchmarks();
+  currentSetup.reset();
+  benchmark::Shutdown();
+  printRatioReports(console ? std::cout : std::cerr, *options);
+  return anyFailed ? 1 : 0;
 }

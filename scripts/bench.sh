@@ -5,7 +5,10 @@
 # yoxrender against headless Chromium. Every figure is a median of ratios
 # taken within one round, because absolute times on a shared machine drift.
 #   scripts/bench.sh [paint] [startup] [peer]     (default: all three)
-# The whole output is also written to build-bench/bench-results.txt.
+# The whole output is also written to build-bench/bench-results.txt. The
+# paint benchmark runs on Google Benchmark; its report is also kept as JSON
+# in build-bench/paint-bench.json, and it can be run alone with the usual
+# flags, e.g. build-bench/bin/yox_paint_bench --benchmark_filter=BM_PaintRatios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -80,7 +83,10 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 status=0
 if wants paint; then
-  "$bin/yox_paint_bench" | tee -a "$results" || status=1
+  # Google Benchmark names the machine and its load on standard error;
+  # that belongs with the figures.
+  "$bin/yox_paint_bench" --benchmark_out="$build/paint-bench.json" \
+    --benchmark_out_format=json 2>&1 | tee -a "$results" || status=1
 fi
 
 if wants startup; then
