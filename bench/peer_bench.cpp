@@ -119,32 +119,6 @@ class Runner {
   const Options& options_;
 };
 
-struct Figure {
-  std::string label;
-  yox::bench::Spread spread;
-  Goal goal;
-};
-
-// Prints each figure, then the closing list of goals; the number missed.
-int report(const std::vector<Figure>& figures) {
-  int missed = 0;
-  for (const Figure& figure : figures) {
-    const bool met = yox::bench::meets(figure.spread, figure.goal);
-    if (!met) ++missed;
-    std::cout << "    " << figure.label << ": " << yox::bench::describe(figure.spread)
-              << "  goal " << yox::bench::describe(figure.goal) << ": "
-              << (met ? "met" : "MISSED") << "\n";
-  }
-  std::cout << "\n== summary (goals)\n";
-  for (const Figure& figure : figures) {
-    std::cout << yox::bench::goalLine(figure.label, figure.spread, figure.goal,
-                                      "first 640x480 page, whole commands")
-              << "\n";
-  }
-  std::cout << "  " << missed << " goal(s) missed\n";
-  return missed;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,10 +163,12 @@ int main(int argc, char** argv) {
               << "\n    chromium: "
               << yox::bench::describe(yox::bench::spreadOf(chromiumKb), 0) << "\n";
     std::cout << "  ratios (median of the per-round ratios):\n";
-    report({{"speed-up, chromium time / yoxrender time", yox::bench::spreadOf(speedUps),
-             Goal{GoalKind::AtLeast, 15}},
-            {"memory, yoxrender / chromium's largest process",
-             yox::bench::spreadOf(memoryRatios), Goal{GoalKind::AtMost, 0.1}}});
+    yox::bench::report(
+        "first 640x480 page, whole commands",
+        {{"speed-up, chromium time / yoxrender time", yox::bench::spreadOf(speedUps),
+          Goal{GoalKind::AtLeast, 15}},
+         {"memory, yoxrender / chromium's largest process",
+          yox::bench::spreadOf(memoryRatios), Goal{GoalKind::AtMost, 0.1}}});
   } catch (const std::exception& error) {
     std::cerr << "yox_peer_bench: " << error.what() << "\n";
     return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 
 namespace yox::bench {
 
@@ -61,6 +62,22 @@ std::string goalLine(const std::string& label, const Spread& spread, Goal goal,
       meets(spread, goal) ? "met" : "MISSED", label.c_str(), describe(goal).c_str(),
       spread.median, spread.low, spread.high, context.c_str());
   return buffer;
+}
+
+int report(const std::string& context, const std::vector<Figure>& figures) {
+  int missed = 0;
+  for (const Figure& figure : figures) {
+    const bool met = meets(figure.spread, figure.goal);
+    if (!met) ++missed;
+    std::cout << "    " << figure.label << ": " << describe(figure.spread) << "  goal "
+              << describe(figure.goal) << ": " << (met ? "met" : "MISSED") << "\n";
+  }
+  std::cout << "\n== summary (goals)\n";
+  for (const Figure& figure : figures) {
+    std::cout << goalLine(figure.label, figure.spread, figure.goal, context) << "\n";
+  }
+  std::cout << "  " << missed << " goal(s) missed\n";
+  return missed;
 }
 
 }  // namespace yox::bench

@@ -36,4 +36,15 @@ std::string describe(Goal goal);
 std::string goalLine(const std::string& label, const Spread& spread, Goal goal,
                      const std::string& context);
 
+// A figure of a benchmark program, as report prints it.
+struct Figure {
+  std::string label;
+  Spread spread;
+  Goal goal;
+};
+
+// Prints each figure, then the closing list of goals with the context on
+// every line; returns the number of goals missed.
+int report(const std::string& context, const std::vector<Figure>& figures);
+
 }  // namespace yox::bench

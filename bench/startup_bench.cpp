@@ -47,32 +47,6 @@ bool parse(int argc, char** argv, Options& options) {
          !options.document.empty() && !options.work.empty();
 }
 
-struct Figure {
-  std::string label;
-  yox::bench::Spread spread;
-  Goal goal;
-};
-
-// Prints each figure, then the closing list of goals; the number missed.
-int report(const std::vector<Figure>& figures) {
-  int missed = 0;
-  for (const Figure& figure : figures) {
-    const bool met = yox::bench::meets(figure.spread, figure.goal);
-    if (!met) ++missed;
-    std::cout << "    " << figure.label << ": " << yox::bench::describe(figure.spread)
-              << "  goal " << yox::bench::describe(figure.goal) << ": "
-              << (met ? "met" : "MISSED") << "\n";
-  }
-  std::cout << "\n== summary (goals)\n";
-  for (const Figure& figure : figures) {
-    std::cout << yox::bench::goalLine(figure.label, figure.spread, figure.goal,
-                                      "start-up under Xvfb 1024x768")
-              << "\n";
-  }
-  std::cout << "  " << missed << " goal(s) missed\n";
-  return missed;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,10 +110,12 @@ int main(int argc, char** argv) {
               << "\n    bare Qt window: "
               << yox::bench::describe(yox::bench::spreadOf(bareKb), 0) << "\n";
     std::cout << "  ratios (median of the per-round ratios):\n";
-    report({{"start-up time, viewer / bare window", yox::bench::spreadOf(timeRatios),
-             Goal{GoalKind::AtMost, 1.3}},
-            {"peak memory, viewer / bare window", yox::bench::spreadOf(memoryRatios),
-             Goal{GoalKind::AtMost, 1.25}}});
+    yox::bench::report(
+        "start-up under Xvfb 1024x768",
+        {{"start-up time, viewer / bare window", yox::bench::spreadOf(timeRatios),
+          Goal{GoalKind::AtMost, 1.3}},
+         {"peak memory, viewer / bare window", yox::bench::spreadOf(memoryRatios),
+          Goal{GoalKind::AtMost, 1.25}}});
   } catch (const std::exception& error) {
     std::cerr << "yox_startup_bench: " << error.what() << "\n";
     return 1;
