@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_options.h"
 #include "process_measure.h"
 #include "round_stats.h"
 
@@ -34,23 +35,13 @@ struct Options {
 };
 
 bool parse(int argc, char** argv, Options& options) {
-  std::map<std::string_view, std::string*> paths = {{"--yoxrender", &options.yoxrender},
-                                                    {"--document", &options.document},
-                                                    {"--html", &options.html},
-                                                    {"--chromium", &options.chromium},
-                                                    {"--work", &options.work}};
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view arg = argv[i];
-    if (arg == "--rounds") {
-      options.rounds = std::max(1, std::atoi(argv[i + 1]));
-    } else if (auto it = paths.find(arg); it != paths.end()) {
-      *it->second = argv[i + 1];
-    } else {
-      return false;
-    }
-  }
-  return argc % 2 == 1 && !options.yoxrender.empty() && !options.document.empty() &&
-         !options.html.empty() && !options.chromium.empty() && !options.work.empty();
+  return yox::bench::parsePathOptions(argc, argv,
+                                      {{"--yoxrender", &options.yoxrender},
+                                       {"--document", &options.document},
+                                       {"--html", &options.html},
+                                       {"--chromium", &options.chromium},
+                                       {"--work", &options.work}},
+                                      options.rounds);
 }
 
 // Width and height from a PNG file's header; 0 x 0 when it is no PNG.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_options.h"
 #include "first_present.h"
 #include "round_stats.h"
 
@@ -29,22 +30,12 @@ struct Options {
 };
 
 bool parse(int argc, char** argv, Options& options) {
-  std::map<std::string_view, std::string*> paths = {{"--viewer", &options.viewer},
-                                                    {"--bare", &options.bare},
-                                                    {"--document", &options.document},
-                                                    {"--work", &options.work}};
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view arg = argv[i];
-    if (arg == "--rounds") {
-      options.rounds = std::max(1, std::atoi(argv[i + 1]));
-    } else if (auto it = paths.find(arg); it != paths.end()) {
-      *it->second = argv[i + 1];
-    } else {
-      return false;
-    }
-  }
-  return argc % 2 == 1 && !options.viewer.empty() && !options.bare.empty() &&
-         !options.document.empty() && !options.work.empty();
+  return yox::bench::parsePathOptions(argc, argv,
+                                      {{"--viewer", &options.viewer},
+                                       {"--bare", &options.bare},
+                                       {"--document", &options.document},
+                                       {"--work", &options.work}},
+                                      options.rounds);
 }
 
 }  // namespace
