@@ -7,9 +7,12 @@ packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev zlib1g-dev libxdamage-dev
+  libcairo2-dev libspng-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fontconfig
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info libxml2-utils librsvg2-bin groff-base
+  poppler-utils appstream bash-completion
+  qt6-wayland weston dbus at-spi2-core python3-pyatspi
   clang-14 libclang-rt-14-dev
 )
 

@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/user.h"
 #include "shell/main_program.h"
+#include "shell/one_page.h"
 #include "shell/main_window.h"
 #include "support/runtime_error.h"
 #ifdef YOX_WITH_QT
@@ -165,14 +166,8 @@ ParseResult parseOptions(int argc, char** argv) {
 std::unique_ptr<platform::Host> makeHost(const RenderOptions& options, int& argc,
                                          char** argv) {
   if (options.metrics == Metrics::Fixed) {
-    platform::headless::HeadlessOptions headless;
-    // The screen only has to hold the window; the client area is fixed.
-    const auto twice = [](std::int16_t extent) {
-      return static_cast<std::int16_t>(extent > 16383 ? 32767 : 2 * extent);
-    };
-    headless.screen = {twice(options.size.width), twice(options.size.height)};
-    headless.clientSize = options.size;
-    return std::make_unique<platform::headless::HeadlessHost>(headless);
+    return std::make_unique<platform::headless::HeadlessHost>(
+        platform::headless::HeadlessOptions::forClient(options.size));
   }
 #ifdef YOX_WITH_QT
   platform::qt::QtHostOptions qt;
@@ -230,14 +225,8 @@ int main(int argc, char** argv) {
 
   platform::installHost(std::move(host));
 
-  yox::registerWindowClass();
-  yox::initFloatingPoint();
-  yox::startUp(options.document);
-  if (options.scroll) {
-    const win16::WORD position = static_cast<win16::WORD>(*options.scroll);
-    win16::SendMessage(yox::mainWindow, win16::WM_VSCROLL, win16::SB_THUMBPOSITION,
-                       static_cast<win16::LPARAM>(win16::MAKELONG(position, 0)));
-  }
+  yox::startViewer(options.document);
+  if (options.scroll) yox::scrollToLine(*options.scroll);
   // The trace covers exactly the one paint; a paint that a run-time error's
   // box lets through during the start-up is not part of it.
   if (trace) platform::setTrace(trace);

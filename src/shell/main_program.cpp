@@ -10,6 +10,7 @@
 #include "render/text_style.h"
 #include "shell/main_window.h"
 #include "shell/message_routing.h"
+#include "shell/one_page.h"
 #include "shell/program_state.h"
 #include "support/runtime_error.h"
 
@@ -50,9 +51,7 @@ void checkProcessor() {
 }  // namespace
 
 void programEntry(std::string_view commandLine) {
-  registerWindowClass();
-  initFloatingPoint();
-  startUp(commandLine);
+  startViewer(commandLine);
   commandLoop();
   finishProgram();
 }

@@ -95,6 +95,16 @@ struct HeadlessHost::State {
   }
 };
 
+HeadlessOptions HeadlessOptions::forClient(ClientSize client) {
+  const auto twice = [](std::int16_t extent) {
+    return static_cast<std::int16_t>(extent > 16383 ? 32767 : 2 * extent);
+  };
+  HeadlessOptions options;
+  options.screen = {twice(client.width), twice(client.height)};
+  options.clientSize = client;
+  return options;
+}
+
 HeadlessHost::HeadlessHost(HeadlessOptions options) : state_(std::make_unique<State>()) {
   state_->options = options;
 }

@@ -21,6 +21,11 @@ struct HeadlessOptions {
   // When set, every window's client area has this size whatever its outer
   // size; otherwise the client area is the window's whole size.
   std::optional<ClientSize> clientSize;
+
+  // A screen that holds a window of twice the client's size (as far as the
+  // 16-bit range allows) and a client area fixed at `client`: what a program
+  // that draws one page of that size needs.
+  static HeadlessOptions forClient(ClientSize client);
 };
 
 class HeadlessHost final : public Host {
