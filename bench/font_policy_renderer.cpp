@@ -12,9 +12,12 @@
 #include "render/markup.h"
 #include "render/number_reader.h"
 #include "render/page_layout.h"
+#include "render/render_state.h"
 #include "render/text_style.h"
 
 namespace yox::bench {
+
+using namespace win16;
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 namespace yox::bench {
 
+using namespace win16;
+
 PageReferences::PageReferences(const PageTrace& page, const win16::LOGFONT& face)
     : image_(page.clientWidth, page.clientHeight, QImage::Format_RGB32),
       face_(std::make_unique<platform::qt::RealisedFace>(platform::qt::faceKeyOf(face))) {

@@ -54,14 +54,16 @@
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_host.h"
-#include "platform/testing.h"
 #include "platform/user.h"
+#include "render/render_state.h"
 #include "render/text_style.h"
 #include "round_stats.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
-#include "shell/program_state.h"
+#include "support/floating_point.h"
 #include "support/runtime_error.h"
+#include "testing/platform_seams.h"
+#include "testing/program_seams.h"
 
 namespace {
 

@@ -11,14 +11,17 @@
 
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
-#include "shell/program_state.h"
+#include "support/floating_point.h"
 #include "support/runtime_error.h"
+#include "testing/platform_seams.h"
+#include "testing/program_seams.h"
 
 namespace yox::fuzz {
+
+using namespace win16;
 namespace {
 
 using platform::ClientSize;

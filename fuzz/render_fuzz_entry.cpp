@@ -11,11 +11,13 @@
 #include "platform/core.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "shell/main_window.h"
+#include "testing/platform_seams.h"
 
 namespace yox::fuzz {
+
+using namespace win16;
 namespace {
 
 using platform::testing::GdiKind;

@@ -9,15 +9,18 @@
 
 #include "fuzz/fuzz_viewer.h"
 #include "platform/gdi.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "render/markup.h"
 #include "render/number_reader.h"
 #include "render/page_layout.h"
+#include "render/render_state.h"
 #include "render/text_style.h"
 #include "shell/main_window.h"
+#include "testing/platform_seams.h"
 
 namespace yox::fuzz {
+
+using namespace win16;
 namespace {
 
 using platform::testing::GdiKind;

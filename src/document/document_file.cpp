@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "document/document_loader.h"
+#include "document/document_state.h"
 #include "platform/kernel.h"
-#include "shell/program_state.h"
 #include "support/runtime_error.h"
 
 namespace yox {
+
+using namespace win16;
 namespace {
 
 constexpr WORD kOpenForReading = 0x3D00;
@@ -18,18 +20,8 @@ constexpr WORD kRead = 0x3F00;
 constexpr WORD kSeekFromStart = 0x4200;
 constexpr WORD kSeekToEnd = 0x4202;
 
-// Obtained at the first load and kept; locked only while a read uses it.
-HGLOBAL readBuffer;
-
-struct OpenFile {
-  bool open = false;
-  WORD handle = 0;
-  // Bytes read into the buffer and not yet copied stay there for the next
-  // copy, so the file is read strictly in order.
-  std::uint16_t held = 0;
-  std::uint16_t offset = 0;
-};
-OpenFile file;
+HGLOBAL& readBuffer = documentState.readBuffer;
+DocumentFile& file = documentState.file;
 
 }  // namespace
 
@@ -47,7 +39,7 @@ void openDocumentFile(const std::string& name) {
   regs.ds_dx = terminated.data();
   DOS3Call(regs);
   if (regs.carry) raiseFatalError(ERROR_FILE_NOT_OPENED);
-  file = OpenFile{true, regs.ax, 0, 0};
+  file = DocumentFile{true, regs.ax, 0, 0};
 }
 
 std::int32_t measureDocumentFile() {
@@ -103,16 +95,6 @@ void closeDocumentFile() {
   regs.ax = kClose;
   regs.bx = file.handle;
   DOS3Call(regs);
-  file = OpenFile{};
+  file = DocumentFile{};
 }
-
-namespace testing {
-
-void resetDocumentFileState() {
-  closeDocumentFile();
-  if (readBuffer) GlobalFree(readBuffer);
-  readBuffer = HGLOBAL{};
-}
-
-}  // namespace testing
 }  // namespace yox

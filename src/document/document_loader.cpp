@@ -6,14 +6,11 @@
 #include "document/document_view.h"
 #include "platform/commdlg.h"
 #include "platform/kernel.h"
-#include "shell/main_window.h"
-#include "shell/program_state.h"
 #include "support/runtime_error.h"
 
 namespace yox {
 
-DocumentBuffer documentBuffer{};
-std::string documentName;
+using namespace win16;
 
 namespace {
 
@@ -79,14 +76,4 @@ void releaseDocument() {
   if (documentBuffer.handle) GlobalFree(documentBuffer.handle);
   documentBuffer = DocumentBuffer{};
 }
-
-namespace testing {
-
-void resetDocumentState() {
-  releaseDocument();
-  documentName.clear();
-  resetDocumentFileState();
-}
-
-}  // namespace testing
 }  // namespace yox

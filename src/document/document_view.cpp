@@ -8,6 +8,8 @@
 #include "platform/user.h"
 
 namespace yox {
+
+using namespace win16;
 namespace {
 
 constexpr std::uint8_t kCarriageReturn = 13;

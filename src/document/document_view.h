@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "shell/message_routing.h"
+#include "support/message_handler.h"
 
 namespace yox {
 
-void initDocumentView(HWND hwnd, HGLOBAL block, std::int32_t length);
-HandlerResult handleVScroll(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void initDocumentView(win16::HWND hwnd, win16::HGLOBAL block, std::int32_t length);
+HandlerResult handleVScroll(win16::HWND hwnd, win16::UINT message, win16::WPARAM wParam,
+                            win16::LPARAM lParam);
 
 }  // namespace yox

@@ -16,7 +16,6 @@
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 
 namespace platform::detail {
@@ -84,8 +83,10 @@ struct DeviceContext {
   WORD font = 0, pen = 0, brush = 0;
 };
 
+enum class ObjectKind : std::uint8_t { Font, Pen, Brush };
+
 struct GdiObject {
-  testing::GdiKind kind = testing::GdiKind::Brush;
+  ObjectKind kind = ObjectKind::Brush;
   bool stock = false;
   bool isNull = false;  // NULL_PEN, NULL_BRUSH: draw nothing
   LOGFONT logFont{};
@@ -132,12 +133,17 @@ struct State {
 
   std::ostream* trace = nullptr;
 
-  // Test seams.
+  // Faults and answers that tests set through their own target; a real
+  // program never changes these from their first values.
   int allocFailSkip = 0;
   int allocFailCount = 0;
   bool failReads = false;
   DWORD winFlags = win16::WF_PMODE | win16::WF_CPU386;
+  // Runs instead of the end of the process; it must not return.
   std::function<void(int)> exitHandler;
+  // Runs with the DOS handle right after a file pointer moved to the very
+  // start of its file, between measuring a file and reading it.
+  std::function<void(WORD)> rewindHook;
   // The last context and object looked up: a paint asks for the same ones
   // thousands of times. Cleared whenever an entry of their maps goes.
   WORD lastDc = 0;

@@ -12,7 +12,6 @@
 #include "platform/core_state.h"
 #include "platform/drawing_trace.h"
 #include "platform/kernel.h"
-#include "platform/testing_file_hooks.h"
 
 namespace platform::detail {
 
@@ -156,7 +155,11 @@ void seekFile(DOSREGS& regs) {
   regs.dx = HIWORD(reported);
   regs.ax = LOWORD(reported);
   regs.carry = false;
-  if (whence == SEEK_SET && position == 0) platform::detail::fileRewound(regs.bx);
+  if (whence == SEEK_SET && position == 0) {
+    // A copy runs, so that a hook may remove or replace itself.
+    const std::function<void(WORD)> hook = platform::detail::state().rewindHook;
+    if (hook) hook(regs.bx);
+  }
 }
 
 [[noreturn]] void endProcess(int status) {

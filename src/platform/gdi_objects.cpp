@@ -29,17 +29,16 @@ LOGFONT systemFontDescription() {
 }
 
 std::optional<GdiObject> stockDescription(INT index) {
-  using testing::GdiKind;
   GdiObject object;
   object.stock = true;
   auto brush = [&](COLORREF color, bool isNull = false) {
-    object.kind = GdiKind::Brush;
+    object.kind = platform::detail::ObjectKind::Brush;
     object.color = color;
     object.isNull = isNull;
     return object;
   };
   auto pen = [&](COLORREF color, bool isNull = false) {
-    object.kind = GdiKind::Pen;
+    object.kind = platform::detail::ObjectKind::Pen;
     object.color = color;
     object.penWidth = 1;
     object.isNull = isNull;
@@ -65,7 +64,7 @@ std::optional<GdiObject> stockDescription(INT index) {
     case win16::NULL_PEN:
       return pen(0, true);
     case win16::SYSTEM_FONT:
-      object.kind = GdiKind::Font;
+      object.kind = platform::detail::ObjectKind::Font;
       object.logFont = systemFontDescription();
       return object;
     default:
@@ -98,7 +97,7 @@ using platform::detail::state;
 HFONT CreateFontIndirect(const LOGFONT* lf) {
   if (lf == nullptr || !platform::hasHost()) return HFONT{};
   platform::detail::GdiObject font;
-  font.kind = platform::testing::GdiKind::Font;
+  font.kind = platform::detail::ObjectKind::Font;
   font.logFont = *lf;
   font.hostFont = platform::host().createFont(*lf);
   if (!font.hostFont) return HFONT{};
@@ -109,7 +108,7 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
 
 HPEN CreatePen(INT style, INT width, COLORREF color) {
   platform::detail::GdiObject pen;
-  pen.kind = platform::testing::GdiKind::Pen;
+  pen.kind = platform::detail::ObjectKind::Pen;
   pen.penStyle = style;
   pen.penWidth = std::max(width, INT{0});
   pen.color = color;
@@ -131,13 +130,13 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   if (dc == nullptr || selected == nullptr) return HGDIOBJ{};
   WORD* slot = nullptr;
   switch (selected->kind) {
-    case platform::testing::GdiKind::Font:
+    case platform::detail::ObjectKind::Font:
       slot = &dc->font;
       break;
-    case platform::testing::GdiKind::Pen:
+    case platform::detail::ObjectKind::Pen:
       slot = &dc->pen;
       break;
-    case platform::testing::GdiKind::Brush:
+    case platform::detail::ObjectKind::Brush:
       slot = &dc->brush;
       break;
   }

@@ -12,7 +12,8 @@ std::optional<COLORREF> backgroundColor(WORD background) {
     return state().host ? state().host->sysColor(background - 1) : COLORREF{0};
   }
   const GdiObject* brush = findObject(win16::HBRUSH{background});
-  if (brush == nullptr || brush->kind != testing::GdiKind::Brush || brush->isNull) {
+  if (brush == nullptr || brush->kind != platform::detail::ObjectKind::Brush ||
+      brush->isNull) {
     return std::nullopt;
   }
   return brush->color;

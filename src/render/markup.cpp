@@ -8,9 +8,12 @@
 #include "platform/user.h"
 #include "render/number_reader.h"
 #include "render/page_layout.h"
+#include "render/render_state.h"
 #include "render/text_style.h"
 
 namespace yox {
+
+using namespace win16;
 
 namespace {
 

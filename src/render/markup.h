@@ -10,8 +10,6 @@
 
 namespace yox {
 
-using namespace win16;
-
 // A tag's text has at most this many bytes; the byte after them ends it.
 inline constexpr std::int32_t TAG_MAX_TEXT = 33;
 
@@ -31,7 +29,7 @@ std::int32_t tagCode(std::string_view text);
 // Carries out the tag on the device context and on currentStyle, and returns
 // the index of the last byte that belongs to the tag: `end`, or for "/H" the
 // end of its line.
-std::int32_t applyTag(HDC hdc, const std::uint8_t* doc, std::int32_t last,
+std::int32_t applyTag(win16::HDC hdc, const std::uint8_t* doc, std::int32_t last,
                       std::string_view text, std::int32_t end);
 
 }  // namespace yox

@@ -8,6 +8,8 @@
 
 namespace yox {
 
+using namespace win16;
+
 INT clampCoordinate(std::int32_t value) {
   return static_cast<INT>(std::clamp<std::int32_t>(value, std::numeric_limits<INT>::min(),
                                                    std::numeric_limits<INT>::max()));

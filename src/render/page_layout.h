@@ -9,28 +9,26 @@
 
 namespace yox {
 
-using namespace win16;
-
 // x at which every line starts, and the origin of the tab stops.
-inline constexpr INT LAYOUT_LEFT_MARGIN = 5;
+inline constexpr win16::INT LAYOUT_LEFT_MARGIN = 5;
 // y of the top of the first line of a page.
-inline constexpr INT LAYOUT_FIRST_LINE = 0;
+inline constexpr win16::INT LAYOUT_FIRST_LINE = 0;
 // Distance between two tab stops.
-inline constexpr INT LAYOUT_TAB_SPACING = 80;
+inline constexpr win16::INT LAYOUT_TAB_SPACING = 80;
 
 // A layout step beyond the 16-bit coordinate range stops at its edge, as the
 // device context's own advance after text output does, so that a very long
 // page goes on downward (or rightward) instead of jumping back to the top.
-INT clampCoordinate(std::int32_t value);
+win16::INT clampCoordinate(std::int32_t value);
 
 // The device context's current position.
-POINT currentPosition(HDC hdc);
+win16::POINT currentPosition(win16::HDC hdc);
 
 // The first tab stop right of x: 85, 165, 245, ... (left margin + 80 k).
-INT nextTabStop(INT x);
+win16::INT nextTabStop(win16::INT x);
 
 // The height of the selected font, which is every downward step of the
 // layout.
-INT lineAdvance(HDC hdc);
+win16::INT lineAdvance(win16::HDC hdc);
 
 }  // namespace yox

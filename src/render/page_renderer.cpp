@@ -10,10 +10,12 @@
 #include "platform/user.h"
 #include "render/markup.h"
 #include "render/page_layout.h"
+#include "render/render_state.h"
 #include "render/text_style.h"
-#include "shell/main_window.h"
 
 namespace yox {
+
+using namespace win16;
 
 namespace {
 
@@ -23,8 +25,7 @@ constexpr std::uint8_t BYTE_CR = 13;
 constexpr std::uint8_t BYTE_SPACE = 32;
 constexpr std::uint8_t BYTE_TAG_OPEN = '<';
 
-// The document bytes while renderPage holds the block locked.
-const std::uint8_t* doc = nullptr;
+const std::uint8_t*& doc = renderState.doc;
 
 const char* textAt(std::int32_t index) {
   return reinterpret_cast<const char*>(doc + index);
@@ -80,14 +81,17 @@ HandlerResult onPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (documentBuffer.handle) {
     renderPage(hwnd, hdc, documentBuffer.handle, documentBuffer.length);
   }
-  // Stock objects replace what the page left selected, which frees the pen
-  // of the last rule.
+  // This frees the pen of the last rule.
+  releasePageObjects(hdc);
+  EndPaint(hwnd, &ps);
+  return {HandlerOutcome::Handled, 0};
+}
+
+void releasePageObjects(HDC hdc) {
   const HGDIOBJ replacedBrush = SelectObject(hdc, GetStockObject(WHITE_BRUSH));
   DeleteObject(replacedBrush);
   const HGDIOBJ replacedPen = SelectObject(hdc, GetStockObject(WHITE_PEN));
   DeleteObject(replacedPen);
-  EndPaint(hwnd, &ps);
-  return {HandlerOutcome::Handled, 0};
 }
 
 void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {

@@ -6,12 +6,11 @@
 
 #include "platform/gdi.h"
 #include "platform/user.h"
+#include "render/render_state.h"
 
 namespace yox {
 
-TextStyle baseStyle;
-TextStyle currentStyle;
-RECT pageRect;
+using namespace win16;
 
 namespace {
 

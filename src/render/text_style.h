@@ -10,8 +10,6 @@
 
 namespace yox {
 
-using namespace win16;
-
 // How the next run of document text is drawn. The record begins with the
 // platform's logical font, field for field, but with a longer face field, so
 // that its first part can be handed to the font maker; the two colours follow
@@ -19,39 +17,43 @@ using namespace win16;
 // gap, as the record's fixed layout demands.
 #pragma pack(push, 2)
 struct TextStyle {
-  INT lfHeight;
-  INT lfWidth;
-  INT lfEscapement;
-  INT lfOrientation;
-  INT lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
+  win16::INT lfHeight;
+  win16::INT lfWidth;
+  win16::INT lfEscapement;
+  win16::INT lfOrientation;
+  win16::INT lfWeight;
+  win16::BYTE lfItalic;
+  win16::BYTE lfUnderline;
+  win16::BYTE lfStrikeOut;
+  win16::BYTE lfCharSet;
+  win16::BYTE lfOutPrecision;
+  win16::BYTE lfClipPrecision;
+  win16::BYTE lfQuality;
+  win16::BYTE lfPitchAndFamily;
   char lfFaceName[128];
-  COLORREF textColor;
-  COLORREF backColor;
+  win16::COLORREF textColor;
+  win16::COLORREF backColor;
 };
 #pragma pack(pop)
 static_assert(sizeof(TextStyle) == 154);
-static_assert(offsetof(TextStyle, lfHeight) == offsetof(LOGFONT, lfHeight));
-static_assert(offsetof(TextStyle, lfWidth) == offsetof(LOGFONT, lfWidth));
-static_assert(offsetof(TextStyle, lfEscapement) == offsetof(LOGFONT, lfEscapement));
-static_assert(offsetof(TextStyle, lfOrientation) == offsetof(LOGFONT, lfOrientation));
-static_assert(offsetof(TextStyle, lfWeight) == offsetof(LOGFONT, lfWeight));
-static_assert(offsetof(TextStyle, lfItalic) == offsetof(LOGFONT, lfItalic));
-static_assert(offsetof(TextStyle, lfUnderline) == offsetof(LOGFONT, lfUnderline));
-static_assert(offsetof(TextStyle, lfStrikeOut) == offsetof(LOGFONT, lfStrikeOut));
-static_assert(offsetof(TextStyle, lfCharSet) == offsetof(LOGFONT, lfCharSet));
-static_assert(offsetof(TextStyle, lfOutPrecision) == offsetof(LOGFONT, lfOutPrecision));
-static_assert(offsetof(TextStyle, lfClipPrecision) == offsetof(LOGFONT, lfClipPrecision));
-static_assert(offsetof(TextStyle, lfQuality) == offsetof(LOGFONT, lfQuality));
+static_assert(offsetof(TextStyle, lfHeight) == offsetof(win16::LOGFONT, lfHeight));
+static_assert(offsetof(TextStyle, lfWidth) == offsetof(win16::LOGFONT, lfWidth));
+static_assert(offsetof(TextStyle, lfEscapement) ==
+              offsetof(win16::LOGFONT, lfEscapement));
+static_assert(offsetof(TextStyle, lfOrientation) ==
+              offsetof(win16::LOGFONT, lfOrientation));
+static_assert(offsetof(TextStyle, lfWeight) == offsetof(win16::LOGFONT, lfWeight));
+static_assert(offsetof(TextStyle, lfItalic) == offsetof(win16::LOGFONT, lfItalic));
+static_assert(offsetof(TextStyle, lfUnderline) == offsetof(win16::LOGFONT, lfUnderline));
+static_assert(offsetof(TextStyle, lfStrikeOut) == offsetof(win16::LOGFONT, lfStrikeOut));
+static_assert(offsetof(TextStyle, lfCharSet) == offsetof(win16::LOGFONT, lfCharSet));
+static_assert(offsetof(TextStyle, lfOutPrecision) ==
+              offsetof(win16::LOGFONT, lfOutPrecision));
+static_assert(offsetof(TextStyle, lfClipPrecision) ==
+              offsetof(win16::LOGFONT, lfClipPrecision));
+static_assert(offsetof(TextStyle, lfQuality) == offsetof(win16::LOGFONT, lfQuality));
 static_assert(offsetof(TextStyle, lfPitchAndFamily) ==
-              offsetof(LOGFONT, lfPitchAndFamily));
+              offsetof(win16::LOGFONT, lfPitchAndFamily));
 static_assert(offsetof(TextStyle, lfFaceName) == 18);
 static_assert(offsetof(TextStyle, textColor) == 146);
 static_assert(offsetof(TextStyle, backColor) == 150);
@@ -61,17 +63,13 @@ static_assert(offsetof(TextStyle, backColor) == 150);
 inline constexpr std::string_view FACE_ARIAL = "Arial";
 inline constexpr std::string_view FACE_TIMES = "Times New Roman";
 inline constexpr std::string_view FACE_COURIER = "Courier New";
-inline constexpr BYTE PITCH_ARIAL = static_cast<BYTE>(VARIABLE_PITCH | FF_SWISS);
-inline constexpr BYTE PITCH_TIMES = static_cast<BYTE>(VARIABLE_PITCH | FF_ROMAN);
-inline constexpr BYTE PITCH_COURIER = static_cast<BYTE>(FIXED_PITCH | FF_MODERN);
+inline constexpr win16::BYTE PITCH_ARIAL =
+    static_cast<win16::BYTE>(win16::VARIABLE_PITCH | win16::FF_SWISS);
+inline constexpr win16::BYTE PITCH_TIMES =
+    static_cast<win16::BYTE>(win16::VARIABLE_PITCH | win16::FF_ROMAN);
+inline constexpr win16::BYTE PITCH_COURIER =
+    static_cast<win16::BYTE>(win16::FIXED_PITCH | win16::FF_MODERN);
 static_assert(PITCH_ARIAL == 34 && PITCH_TIMES == 18 && PITCH_COURIER == 49);
-
-// The look of plain document text, fixed after initStyles.
-extern TextStyle baseStyle;
-// The working copy that tags change and line ends set back.
-extern TextStyle currentStyle;
-// The client area while a page is drawn; its right value is the right limit.
-extern RECT pageRect;
 
 // Prepares baseStyle, currentStyle and pageRect (run once at start-up).
 void initStyles();
@@ -80,13 +78,13 @@ void initStyles();
 void resetStyle();
 // Makes a new font from currentStyle, selects it and deletes the one it
 // replaces.
-void selectStyleFont(HDC hdc);
+void selectStyleFont(win16::HDC hdc);
 // The text and background colours of `style` become those of the context.
-void applyStyleColors(HDC hdc, const TextStyle& style);
+void applyStyleColors(win16::HDC hdc, const TextStyle& style);
 // Text in the base background colour on the base text colour.
-void applyInverseColors(HDC hdc);
+void applyInverseColors(win16::HDC hdc);
 // One of the three faces, with its pitch and family, into currentStyle.
-void setStyleFace(std::string_view face, BYTE pitchAndFamily);
+void setStyleFace(std::string_view face, win16::BYTE pitchAndFamily);
 // The face and pitch and family of baseStyle back into currentStyle.
 void restoreStyleFace();
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "document/document_file.h"
 #include "document/document_loader.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -11,16 +12,17 @@
 #include "shell/main_window.h"
 #include "shell/message_routing.h"
 #include "shell/one_page.h"
-#include "shell/program_state.h"
+#include "shell/shell_state.h"
+#include "support/floating_point.h"
 #include "support/runtime_error.h"
 
 namespace yox {
 
-std::uint8_t exitRequested = 0;
+using namespace win16;
 
 namespace {
 
-constexpr std::uint8_t kStatusNeeds386 = 255;
+constexpr std::uint8_t STATUS_NEEDS_386 = 255;
 
 struct NavigationKey {
   WPARAM virtualKey;
@@ -28,14 +30,14 @@ struct NavigationKey {
 };
 
 // Left scrolls like Up and Right like Down; every other key is ignored.
-constexpr NavigationKey kNavigationKeys[] = {
+constexpr NavigationKey NAVIGATION_KEYS[] = {
     {VK_PRIOR, SB_PAGEUP},   {VK_NEXT, SB_PAGEDOWN}, {VK_END, SB_BOTTOM},
     {VK_HOME, SB_TOP},       {VK_LEFT, SB_LINEUP},   {VK_UP, SB_LINEUP},
     {VK_RIGHT, SB_LINEDOWN}, {VK_DOWN, SB_LINEDOWN},
 };
 
 std::optional<WPARAM> scrollCodeFor(WPARAM virtualKey) {
-  for (const NavigationKey& key : kNavigationKeys) {
+  for (const NavigationKey& key : NAVIGATION_KEYS) {
     if (key.virtualKey == virtualKey) return key.scrollCode;
   }
   return std::nullopt;
@@ -44,7 +46,7 @@ std::optional<WPARAM> scrollCodeFor(WPARAM virtualKey) {
 void checkProcessor() {
   if ((GetWinFlags() & WF_CPU286) != 0) {
     MessageBox(HWND{}, "Need 386 or better", nullptr, MB_OK | MB_ICONSTOP);
-    endProgram(kStatusNeeds386);
+    endProgram(STATUS_NEEDS_386);
   }
 }
 
@@ -57,6 +59,8 @@ void programEntry(std::string_view commandLine) {
 }
 
 void startUp(std::string_view commandLine) {
+  // From here on a run-time error ends through the orderly end.
+  installProgramEnd(&endProgram);
   checkProcessor();
   createMainWindow();
   initStyles();
@@ -102,16 +106,6 @@ void endProgram(std::uint8_t status) {
   unregisterWindowClass();
   closeDocumentFile();
   shutdownFloatingPoint();
-  DOSREGS regs;
-  regs.ax = static_cast<WORD>(0x4C00 | status);
-  DOS3Call(regs);
-  // Ending the process never comes back.
-  std::abort();
+  endProcess(status);
 }
-
-namespace testing {
-
-void resetMainProgramState() { exitRequested = 0; }
-
-}  // namespace testing
 }  // namespace yox

@@ -6,8 +6,6 @@
 
 namespace yox {
 
-extern std::uint8_t exitRequested;
-
 // Everything the program does, from the class registration to the end of the
 // process: registerWindowClass, the floating-point set-up, then the main
 // program with the command-line text. Never returns.
@@ -21,6 +19,8 @@ void commandLoop();
 // end with status 0.
 [[noreturn]] void finishProgram();
 
+// Closes whatever is still open, unregisters the class, shuts the
+// floating-point support down and ends the process with the status.
 [[noreturn]] void endProgram(std::uint8_t status);
 
 }  // namespace yox

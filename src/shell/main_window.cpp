@@ -9,32 +9,27 @@
 #include "platform/user.h"
 #include "render/page_renderer.h"
 #include "shell/message_routing.h"
-#include "shell/program_state.h"
+#include "shell/shell_state.h"
 #include "support/runtime_error.h"
 
 namespace yox {
 
-HWND mainWindow;
-INT screenWidth = 0;
-INT screenHeight = 0;
-HCURSOR arrowCursor;
+using namespace win16;
 
 namespace {
 
-constexpr const char* kWindowTitle = "The YOX-Viewer";
-constexpr const char* kClassNameSuffix = "YoxViewer";
-constexpr DWORD kWindowStyle =
+constexpr const char* WINDOW_TITLE = "The YOX-Viewer";
+constexpr const char* WINDOW_CLASS_SUFFIX = "YoxViewer";
+constexpr DWORD WINDOW_STYLE =
     WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE | WS_CLIPCHILDREN;
-static_assert(kWindowStyle == 0x12EF0000);
-constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-static_assert(kClassStyle == 0x002B);
-constexpr UINT kIconResource = 1;
-constexpr INT kTopMargin = 20;
+static_assert(WINDOW_STYLE == 0x12EF0000);
+constexpr UINT WINDOW_CLASS_STYLE = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+static_assert(WINDOW_CLASS_STYLE == 0x002B);
+constexpr UINT WINDOW_ICON_RESOURCE = 1;
+constexpr INT WINDOW_TOP_MARGIN = 20;
 
-// Unique to the running copy, so that copies side by side each have their
-// own class.
-std::string className;
-HDC windowDC;
+std::string& className = shellState.className;
+HDC& windowDC = shellState.windowDC;
 
 }  // namespace
 
@@ -43,15 +38,15 @@ void registerWindowClass() {
   char hexDigits[5];
   std::snprintf(hexDigits, sizeof hexDigits, "%04x",
                 static_cast<unsigned>(instance.value));
-  className = std::string(hexDigits) + kClassNameSuffix;
+  className = std::string(hexDigits) + WINDOW_CLASS_SUFFIX;
 
   arrowCursor = LoadCursor(HINSTANCE{}, IDC_ARROW);
 
   WNDCLASS wc{};
-  wc.style = kClassStyle;
+  wc.style = WINDOW_CLASS_STYLE;
   wc.lpfnWndProc = &mainWindowProc;
   wc.hInstance = instance;
-  wc.hIcon = LoadIcon(instance, kIconResource);
+  wc.hIcon = LoadIcon(instance, WINDOW_ICON_RESOURCE);
   // No class cursor: the routing sets the arrow over the client area.
   wc.hCursor = HCURSOR{};
   wc.hbrBackground = HBRUSH{static_cast<WORD>(COLOR_WINDOW + 1)};
@@ -67,11 +62,11 @@ void registerWindowClass() {
 }
 
 void createMainWindow() {
-  const HWND hwnd = CreateWindow(className.c_str(), kWindowTitle, kWindowStyle,
-                                 static_cast<INT>(screenWidth / 2), kTopMargin,
+  const HWND hwnd = CreateWindow(className.c_str(), WINDOW_TITLE, WINDOW_STYLE,
+                                 static_cast<INT>(screenWidth / 2), WINDOW_TOP_MARGIN,
                                  static_cast<INT>(screenWidth / 2),
-                                 static_cast<INT>(screenHeight - 2 * kTopMargin), HWND{},
-                                 HMENU{}, platform::programInstance(), nullptr);
+                                 static_cast<INT>(screenHeight - 2 * WINDOW_TOP_MARGIN),
+                                 HWND{}, HMENU{}, platform::programInstance(), nullptr);
   if (!hwnd) raiseFatalError(ERROR_OUT_OF_MEMORY);
 
   // The class gives the window a context of its own, kept for its whole life.
@@ -79,7 +74,7 @@ void createMainWindow() {
   if (!windowDC) raiseFatalError(ERROR_OUT_OF_MEMORY);
 
   SetScrollRange(hwnd, SB_VERT, 0, 1000, TRUE);
-  SetWindowText(hwnd, kWindowTitle);
+  SetWindowText(hwnd, WINDOW_TITLE);
   mainWindow = hwnd;
 
   registerHandler(mainWindow, WM_PAINT, WM_PAINT, &onPaint);
@@ -95,12 +90,8 @@ void createMainWindow() {
 
 void closeMainWindow() {
   if (IsWindow(mainWindow)) {
-    // The stock objects take the place of whatever the paints left selected,
-    // and the replaced pen and brush are deleted (stock ones stay).
-    const HPEN oldPen = SelectObject(windowDC, GetStockObject(WHITE_PEN));
-    DeleteObject(oldPen);
-    const HBRUSH oldBrush = SelectObject(windowDC, GetStockObject(WHITE_BRUSH));
-    DeleteObject(oldBrush);
+    // Whatever the paints left selected goes, but for the last font.
+    releasePageObjects(windowDC);
     ReleaseDC(mainWindow, windowDC);
     DestroyWindow(mainWindow);
   }
@@ -111,17 +102,4 @@ void closeMainWindow() {
 void unregisterWindowClass() {
   UnregisterClass(className.c_str(), platform::programInstance());
 }
-
-namespace testing {
-
-void resetWindowState() {
-  mainWindow = HWND{};
-  windowDC = HDC{};
-  screenWidth = 0;
-  screenHeight = 0;
-  arrowCursor = HCURSOR{};
-  className.clear();
-}
-
-}  // namespace testing
 }  // namespace yox

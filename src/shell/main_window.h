@@ -1,20 +1,13 @@
 // The main window: its class, its making with menu and handlers, its end.
 #pragma once
 
+#include "document/document_state.h"
 #include "platform/types.h"
 
 namespace yox {
 
-using namespace win16;
-
-inline constexpr UINT CMD_OPEN = 101;
-inline constexpr UINT CMD_EXIT = 109;
-
-extern HWND mainWindow;
-extern INT screenWidth;
-extern INT screenHeight;
-// The standard arrow, shown while the pointer is over the client area.
-extern HCURSOR arrowCursor;
+inline constexpr win16::UINT CMD_OPEN = 101;
+inline constexpr win16::UINT CMD_EXIT = 109;
 
 void registerWindowClass();
 void createMainWindow();

@@ -5,29 +5,16 @@
 #include <memory>
 
 #include "platform/user.h"
-#include "shell/main_window.h"
-#include "shell/program_state.h"
+#include "shell/shell_state.h"
 #include "support/runtime_error.h"
 
 namespace yox {
 
-EventRecord eventRecord;
+using namespace win16;
 
 namespace {
 
-struct HandlerEntry {
-  HWND window;  // 0 marks the end of the table
-  UINT firstMessage;
-  UINT lastMessage;
-  MessageHandler handler;  // an entry without a handler never matches
-};
-
-// Room for 199 registrations and the end mark behind the last of them.
-constexpr std::size_t kHandlerTableSize = 200;
-using HandlerTable = std::array<HandlerEntry, kHandlerTableSize>;
-
-// Absent until the first registration.
-std::unique_ptr<HandlerTable> handlerTable;
+std::unique_ptr<HandlerTable>& handlerTable = shellState.handlerTable;
 
 const HandlerEntry* findHandler(HWND hwnd, UINT message) {
   for (const HandlerEntry& entry : *handlerTable) {
@@ -65,7 +52,7 @@ void registerHandler(HWND hwnd, UINT firstMessage, UINT lastMessage,
   }
   std::size_t end = 0;
   while ((*handlerTable)[end].window) ++end;
-  if (end + 1 >= kHandlerTableSize) raiseFatalError(ERROR_HANDLER_TABLE_FULL);
+  if (end + 1 >= HANDLER_TABLE_SIZE) raiseFatalError(ERROR_HANDLER_TABLE_FULL);
   (*handlerTable)[end] = HandlerEntry{hwnd, firstMessage, lastMessage, handler};
   (*handlerTable)[end + 1] = HandlerEntry{};
 }
@@ -114,13 +101,4 @@ void waitForEvent() {
   TranslateMessage(&msg);
   DispatchMessage(&msg);
 }
-
-namespace testing {
-
-void resetRoutingState() {
-  eventRecord = EventRecord{};
-  handlerTable.reset();
-}
-
-}  // namespace testing
 }  // namespace yox

@@ -4,9 +4,11 @@
 #include "platform/user.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
-#include "support/runtime_error.h"
+#include "support/floating_point.h"
 
 namespace yox {
+
+using namespace win16;
 
 void startViewer(std::string_view commandLine) {
   registerWindowClass();

@@ -1,18 +1,15 @@
-// The floating-point support: round to nearest in double precision, with the
-// exception flags cleared at start-up and after every run-time error. The
-// exceptions stay masked: a trapped exception would arrive as a signal, and
-// no report can be made safely from a signal handler. Code that converts
+// The exceptions stay masked: a trapped exception would arrive as a signal,
+// and no report can be made safely from a signal handler. Code that converts
 // numbers checks its ranges itself.
+#include "support/floating_point.h"
+
 #include <cfenv>
 
-#include "shell/program_state.h"
 #include "support/runtime_error.h"
+#include "support/support_state.h"
 
 namespace yox {
 namespace {
-
-std::fenv_t environmentBefore;
-bool environmentSaved = false;
 
 void reinitialiseFloatingPoint() {
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -22,19 +19,15 @@ void reinitialiseFloatingPoint() {
 }  // namespace
 
 void initFloatingPoint() {
-  environmentSaved = std::fegetenv(&environmentBefore) == 0;
+  std::fenv_t before;
+  if (std::fegetenv(&before) == 0) supportState.environmentBefore = before;
   reinitialiseFloatingPoint();
   installErrorHook(&reinitialiseFloatingPoint);
 }
 
 void shutdownFloatingPoint() {
-  if (environmentSaved) std::fesetenv(&environmentBefore);
-  environmentSaved = false;
+  if (supportState.environmentBefore) std::fesetenv(&*supportState.environmentBefore);
+  supportState.environmentBefore.reset();
 }
 
-namespace testing {
-
-void resetFloatingPointState() { shutdownFloatingPoint(); }
-
-}  // namespace testing
 }  // namespace yox

@@ -1,9 +1,8 @@
 // The one way failures are reported: a stop box with the error number, then
-// the orderly end with the number as exit status.
+// the program's orderly end with the number as exit status.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace yox {
 
@@ -16,18 +15,19 @@ inline constexpr std::int8_t ERROR_FILE_TOO_LARGE = 77;
 
 [[noreturn]] void raiseFatalError(std::int8_t number);
 
-// The text shown for an error number, e.g. "yoxview Runtime Error -002".
-std::string runtimeErrorText(std::int8_t number);
-
-// The number of the last error raised, 0 before any.
-std::int16_t lastErrorNumber();
-
 // The routine that runs first whenever an error is raised; the floating-point
 // support installs its own at start-up.
 using ErrorHook = void (*)();
 void installErrorHook(ErrorHook hook);
 
-void initFloatingPoint();
-void shutdownFloatingPoint();
+// The orderly end that a run-time error goes through. The shell hands in its
+// own at start-up; it must not return. Until one is handed in, an error ends
+// the process at once with its status.
+using ProgramEnd = void (*)(std::uint8_t status);
+void installProgramEnd(ProgramEnd end);
+
+// Ends the process with the status through the DOS service, with nothing
+// closed first: the last step of every end.
+[[noreturn]] void endProcess(std::uint8_t status);
 
 }  // namespace yox

@@ -13,6 +13,8 @@
 #include "shell/main_window.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 class DocumentViewTest : public ProgramTest {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/kernel.h"
-#include "platform/testing.h"
+#include "testing/platform_seams.h"
 
 namespace platform {
 namespace {

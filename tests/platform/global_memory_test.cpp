@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel.h"
-#include "platform/testing.h"
+#include "testing/platform_seams.h"
 
 namespace platform {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
-#include "platform/testing.h"
 #include "platform/user.h"
+#include "testing/platform_seams.h"
 
 namespace platform::headless {
 

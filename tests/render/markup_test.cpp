@@ -11,6 +11,8 @@
 #include "render_harness.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 using namespace std::string_literals;

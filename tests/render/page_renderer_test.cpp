@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "document/document_loader.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "render/page_layout.h"
 #include "render_harness.h"
 #include "shell/main_window.h"
+#include "testing/platform_seams.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 using namespace std::string_literals;

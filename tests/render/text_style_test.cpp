@@ -12,14 +12,17 @@
 
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
-#include "platform/testing.h"
+#include "render/render_state.h"
 #include "render_harness.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
-#include "shell/program_state.h"
 #include "support/runtime_error.h"
+#include "testing/platform_seams.h"
+#include "testing/program_seams.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 std::array<std::uint8_t, 154> bytesOf(const TextStyle& style) {

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "document/document_loader.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "program_run.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
+#include "testing/platform_seams.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 using platform::testing::GdiKind;

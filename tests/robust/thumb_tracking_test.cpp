@@ -16,6 +16,8 @@
 #include "shell/main_window.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 constexpr char kLongDocument[] = YOX_SOURCE_DIR "/examples/long.yox";

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "platform/core.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "program_run.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "testing/platform_seams.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 constexpr UINT kProbe = 0x0400;

@@ -6,14 +6,18 @@
 #include "document/document_loader.h"
 #include "platform/core.h"
 #include "platform/kernel.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "program_run.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "support/floating_point.h"
 #include "support/runtime_error.h"
+#include "testing/platform_seams.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 using platform::headless::HeadlessHost;

@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "program_run.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
 #include "shell/message_routing.h"
+#include "testing/platform_seams.h"
+#include "testing/program_seams.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 class RuntimeErrorTest : public ProgramTest {};
@@ -34,7 +37,7 @@ TEST_F(RuntimeErrorTest, NumberIsShownWithSignAndThreeDigits) {
   };
   for (const ErrorText& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(runtimeErrorText(c.number), c.text);
+    EXPECT_EQ(testing::runtimeErrorText(c.number), c.text);
     useHost({});
     startProgram("");
     EXPECT_EQ(exitStatusOf([&] { raiseFatalError(c.number); }), c.status);
@@ -44,7 +47,7 @@ TEST_F(RuntimeErrorTest, NumberIsShownWithSignAndThreeDigits) {
     EXPECT_FALSE(hooks().boxes[0].owner);
     EXPECT_EQ(hooks().boxes[0].caption, "Error");
     EXPECT_EQ(hooks().boxes[0].style, MB_OK | MB_ICONSTOP);
-    EXPECT_EQ(lastErrorNumber(), c.number);
+    EXPECT_EQ(testing::lastErrorNumber(), c.number);
     // The orderly end has run: nothing of the program is left.
     EXPECT_EQ(platform::testing::liveWindows(), 0);
     EXPECT_EQ(platform::testing::registeredClasses(), 0);

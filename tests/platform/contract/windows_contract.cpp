@@ -3,7 +3,7 @@
 
 #include "contract/platform_contract.h"
 #include "platform/core.h"
-#include "platform/testing.h"
+#include "testing/platform_seams.h"
 
 namespace platform::contract {
 namespace {

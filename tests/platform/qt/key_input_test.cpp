@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 
 #include "platform/qt/key_mapping.h"
-#include "platform/testing.h"
 #include "qt_fixture.h"
+#include "testing/platform_seams.h"
 
 namespace platform::qt::test {
 namespace {

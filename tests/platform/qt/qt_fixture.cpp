@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core.h"
-#include "platform/testing.h"
+#include "testing/platform_seams.h"
 
 namespace platform::qt::test {
 

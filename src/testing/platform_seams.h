@@ -1,4 +1,5 @@
-// Test seams and live-object counts of the core.
+// Test seams and live-object counts of the platform core. Only tests,
+// benchmarks and fuzz targets link this.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core_state.h"
 #include "platform/types.h"
 
 namespace platform::testing {
@@ -23,7 +25,7 @@ void setWinFlags(win16::DWORD flags);
 // Called instead of ending the process; it must not return (throw).
 void setExitHandler(std::function<void(int status)> handler);
 
-enum class GdiKind { Font, Pen, Brush };
+using GdiKind = detail::ObjectKind;
 int liveObjects(GdiKind kind);  // objects made and not deleted; stock excluded
 int liveGlobalBlocks();
 std::uint64_t globalBytesInUse();

@@ -1,10 +1,9 @@
-#include "platform/testing.h"
+#include "testing/platform_seams.h"
 
 #include <algorithm>
 
 #include "platform/core.h"
 #include "platform/core_state.h"
-#include "platform/testing_file_hooks.h"
 
 namespace platform::testing {
 
@@ -12,7 +11,6 @@ void resetPlatform() {
   detail::State& s = detail::state();
   // The trace stream is not touched: a test may have let it go already.
   detail::closeAllFiles();
-  detail::clearFileHooks();
   // The host goes last, so that whatever it does on its way out finds an
   // empty core rather than half a one.
   std::unique_ptr<Host> oldHost = std::move(s.host);
@@ -31,6 +29,10 @@ void setWinFlags(win16::DWORD flags) { detail::state().winFlags = flags; }
 
 void setExitHandler(std::function<void(int status)> handler) {
   detail::state().exitHandler = std::move(handler);
+}
+
+void setRewindHook(std::function<void(win16::WORD fileHandle)> hook) {
+  detail::state().rewindHook = std::move(hook);
 }
 
 int liveObjects(GdiKind kind) {

@@ -8,13 +8,16 @@
 #include "document/document_loader.h"
 #include "platform/core.h"
 #include "platform/kernel.h"
-#include "platform/testing.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
-#include "shell/program_state.h"
+#include "shell/one_page.h"
 #include "support/runtime_error.h"
+#include "testing/platform_seams.h"
+#include "testing/program_seams.h"
 
 namespace yox::test {
+
+using namespace win16;
 namespace {
 
 using platform::headless::HeadlessHost;
@@ -126,11 +129,7 @@ int ProgramTest::runProgram(std::string_view commandLine) {
   return exitStatusOf([&] { programEntry(commandLine); });
 }
 
-void ProgramTest::startProgram(std::string_view commandLine) {
-  registerWindowClass();
-  initFloatingPoint();
-  startUp(commandLine);
-}
+void ProgramTest::startProgram(std::string_view commandLine) { startViewer(commandLine); }
 
 int ProgramTest::exitStatusOf(const std::function<void()>& step) {
   try {

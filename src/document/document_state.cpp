@@ -1,0 +1,7 @@
+#include "document/document_state.h"
+
+namespace yox {
+
+DocumentState documentState;
+
+}  // namespace yox

@@ -1,0 +1,7 @@
+#include "render/render_state.h"
+
+namespace yox {
+
+RenderState renderState;
+
+}  // namespace yox

@@ -1,0 +1,7 @@
+#include "support/support_state.h"
+
+namespace yox {
+
+SupportState supportState;
+
+}  // namespace yox
