@@ -275,7 +275,8 @@ TEST_F(InstalledTree, ThumbnailerDrawsTheFirstPageWithYoxrender) {
   std::string command = quoted((prefix() / kBinDir / "yoxrender").string());
   for (std::size_t i = 1; i < exec.size(); ++i) {
     const auto field = fields.find(exec[i]);
-    command += " " + quoted(field == fields.end() ? exec[i] : field->second);
+    command += ' ';
+    command += quoted(field == fields.end() ? exec[i] : field->second);
   }
   const CommandResult thumbnail = run(command);
   ASSERT_EQ(thumbnail.status, 0) << command << "\n" << thumbnail.output;

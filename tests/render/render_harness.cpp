@@ -144,15 +144,20 @@ std::string describe(const TraceOp& op) {
            std::to_string(op.scroll);
   }
   std::string attrs;
-  const auto add = [&](const std::string& a) { attrs += (attrs.empty() ? "" : " ") + a; };
+  // One attribute: a short name and, for most, its value.
+  const auto add = [&](std::string_view name, const std::string& value = {}) {
+    if (!attrs.empty()) attrs += ' ';
+    attrs += name;
+    attrs += value;
+  };
   if (op.face != "Arial") add(op.face);
-  if (op.height != 16) add("h" + std::to_string(op.height));
-  if (op.weight != 400) add("w" + std::to_string(op.weight));
+  if (op.height != 16) add("h", std::to_string(op.height));
+  if (op.weight != 400) add("w", std::to_string(op.weight));
   if (op.italic) add("i");
   if (op.underline) add("u");
   if (op.strike) add("s");
-  if (op.fg != 0) add("fg=" + hex6(op.fg));
-  if (op.bg != 0xFFFFFF) add("bg=" + hex6(op.bg));
+  if (op.fg != 0) add("fg=", hex6(op.fg));
+  if (op.bg != 0xFFFFFF) add("bg=", hex6(op.bg));
   std::string line = std::to_string(op.x) + "," + std::to_string(op.y) + ":" + op.text;
   if (!attrs.empty()) line += " [" + attrs + "]";
   return line;
