@@ -14,11 +14,11 @@ namespace yox {
 using namespace win16;
 namespace {
 
-constexpr WORD kOpenForReading = 0x3D00;
-constexpr WORD kClose = 0x3E00;
-constexpr WORD kRead = 0x3F00;
-constexpr WORD kSeekFromStart = 0x4200;
-constexpr WORD kSeekToEnd = 0x4202;
+constexpr WORD DOS_OPEN_FOR_READING = 0x3D00;
+constexpr WORD DOS_CLOSE = 0x3E00;
+constexpr WORD DOS_READ = 0x3F00;
+constexpr WORD DOS_SEEK_FROM_START = 0x4200;
+constexpr WORD DOS_SEEK_TO_END = 0x4202;
 
 HGLOBAL& readBuffer = documentState.readBuffer;
 DocumentFile& file = documentState.file;
@@ -27,15 +27,15 @@ DocumentFile& file = documentState.file;
 
 void openDocumentFile(const std::string& name) {
   if (!readBuffer) {
-    readBuffer = GlobalAlloc(GMEM_MOVEABLE, kReadChunkBytes);
+    readBuffer = GlobalAlloc(GMEM_MOVEABLE, DOCUMENT_READ_CHUNK);
     if (!readBuffer) raiseFatalError(ERROR_OUT_OF_MEMORY);
   }
-  if (name.size() > kMaxDocumentNameLength) raiseFatalError(ERROR_FILE_NOT_OPENED);
-  std::array<char, kMaxDocumentNameLength + 1> terminated{};
+  if (name.size() > DOCUMENT_NAME_MAX) raiseFatalError(ERROR_FILE_NOT_OPENED);
+  std::array<char, DOCUMENT_NAME_MAX + 1> terminated{};
   std::copy(name.begin(), name.end(), terminated.begin());
 
   DOSREGS regs;
-  regs.ax = kOpenForReading;
+  regs.ax = DOS_OPEN_FOR_READING;
   regs.ds_dx = terminated.data();
   DOS3Call(regs);
   if (regs.carry) raiseFatalError(ERROR_FILE_NOT_OPENED);
@@ -44,21 +44,21 @@ void openDocumentFile(const std::string& name) {
 
 std::int32_t measureDocumentFile() {
   DOSREGS toEnd;
-  toEnd.ax = kSeekToEnd;
+  toEnd.ax = DOS_SEEK_TO_END;
   toEnd.bx = file.handle;
   DOS3Call(toEnd);
   // A failed move leaves an error code in AX, which is no size.
   const DWORD size = toEnd.carry ? 0 : MAKELONG(toEnd.ax, toEnd.dx);
 
   DOSREGS toStart;
-  toStart.ax = kSeekFromStart;
+  toStart.ax = DOS_SEEK_FROM_START;
   toStart.bx = file.handle;
   DOS3Call(toStart);
   return static_cast<std::int32_t>(size);
 }
 
 void readDocumentFile(std::uint8_t* destination, std::uint32_t count) {
-  if (count > kMaxDocumentBytes) raiseFatalError(ERROR_FILE_TOO_LARGE);
+  if (count > DOCUMENT_MAX_BYTES) raiseFatalError(ERROR_FILE_TOO_LARGE);
   auto* buffer = static_cast<std::uint8_t*>(GlobalLock(readBuffer));
   std::uint32_t done = 0;
   for (;;) {
@@ -72,9 +72,9 @@ void readDocumentFile(std::uint8_t* destination, std::uint32_t count) {
     if (done == count) break;
 
     DOSREGS regs;
-    regs.ax = kRead;
+    regs.ax = DOS_READ;
     regs.bx = file.handle;
-    regs.cx = kReadChunkBytes;
+    regs.cx = DOCUMENT_READ_CHUNK;
     regs.ds_dx = buffer;
     DOS3Call(regs);
     if (regs.carry) raiseFatalError(ERROR_FILE_READ);
@@ -84,7 +84,7 @@ void readDocumentFile(std::uint8_t* destination, std::uint32_t count) {
       break;
     }
     file.offset = 0;
-    file.held = std::min<std::uint16_t>(regs.ax, kReadChunkBytes);
+    file.held = std::min<std::uint16_t>(regs.ax, DOCUMENT_READ_CHUNK);
   }
   GlobalUnlock(readBuffer);
 }
@@ -92,7 +92,7 @@ void readDocumentFile(std::uint8_t* destination, std::uint32_t count) {
 void closeDocumentFile() {
   if (!file.open) return;
   DOSREGS regs;
-  regs.ax = kClose;
+  regs.ax = DOS_CLOSE;
   regs.bx = file.handle;
   DOS3Call(regs);
   file = DocumentFile{};

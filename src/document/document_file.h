@@ -10,10 +10,10 @@ namespace yox {
 
 // The longest name handed to the open service. A longer name is refused
 // rather than cut, since a cut name may open a different file.
-inline constexpr std::size_t kMaxDocumentNameLength = 240;
-inline constexpr std::uint16_t kReadChunkBytes = 2048;
+inline constexpr std::size_t DOCUMENT_NAME_MAX = 240;
+inline constexpr std::uint16_t DOCUMENT_READ_CHUNK = 2048;
 // The longest document: its length must fit in 16 bits.
-inline constexpr std::uint32_t kMaxDocumentBytes = 0xFFFF;
+inline constexpr std::uint32_t DOCUMENT_MAX_BYTES = 0xFFFF;
 
 // Obtains the read buffer at the first call and keeps it for later ones
 // (-12 when it cannot be obtained), then opens the named file for reading

@@ -14,28 +14,28 @@ using namespace win16;
 
 namespace {
 
-constexpr DWORD kOpenFileNameRecordSize = 72;
-constexpr std::size_t kDialogPathBytes = 254;
+constexpr DWORD DIALOG_RECORD_SIZE = 72;
+constexpr std::size_t DIALOG_PATH_BYTES = 254;
 // One filter whose description and pattern are both the mask.
-constexpr char kFilter[] = "*.yox\0*.yox\0";
-static_assert(sizeof(kFilter) == 13, "the filter list ends with two NULs");
+constexpr char DIALOG_FILTER[] = "*.yox\0*.yox\0";
+static_assert(sizeof(DIALOG_FILTER) == 13, "the filter list ends with two NULs");
 
 }  // namespace
 
 void askDocumentName() {
   documentName.clear();
-  char path[kDialogPathBytes] = {};
+  char path[DIALOG_PATH_BYTES] = {};
 
   OPENFILENAME ofn{};
-  ofn.lStructSize = kOpenFileNameRecordSize;
+  ofn.lStructSize = DIALOG_RECORD_SIZE;
   ofn.hwndOwner = mainWindow;
   ofn.hInstance = HINSTANCE{};
-  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFilter = DIALOG_FILTER;
   ofn.lpstrCustomFilter = nullptr;
   ofn.nMaxCustFilter = 0;
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = path;
-  ofn.nMaxFile = kDialogPathBytes;
+  ofn.nMaxFile = DIALOG_PATH_BYTES;
   ofn.lpstrFileTitle = nullptr;
   ofn.nMaxFileTitle = 0;
   ofn.lpstrInitialDir = "";

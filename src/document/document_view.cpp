@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "document/document_bytes.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -12,18 +13,17 @@ namespace yox {
 using namespace win16;
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::int32_t kLineStep = 1;
-constexpr std::int32_t kPageStep = 10;
+constexpr std::int32_t SCROLL_LINE_STEP = 1;
+constexpr std::int32_t SCROLL_PAGE_STEP = 10;
 // The scroll bar holds signed 16-bit values; a longer document can be
 // scrolled to its line 32,767 and no further.
-constexpr std::int32_t kMaxScrollPosition = 32767;
+constexpr std::int32_t SCROLL_MAX_POSITION = 32767;
 
 // Line ends in front of the first NUL, or in the whole buffer without one.
 std::int32_t countLineEnds(const std::uint8_t* bytes, std::int32_t length) {
   std::int32_t count = 0;
   for (std::int32_t i = 0; i < length; ++i) {
-    if (bytes[i] == kCarriageReturn) ++count;
+    if (bytes[i] == BYTE_CR) ++count;
     if (bytes[i] == 0) break;
   }
   return count;
@@ -43,7 +43,7 @@ void initDocumentView(HWND hwnd, HGLOBAL block, std::int32_t length) {
   const std::int32_t lineEnds = countLineEnds(bytes, length);
   GlobalUnlock(block);
 
-  const auto maxPos = static_cast<INT>(std::min(lineEnds, kMaxScrollPosition));
+  const auto maxPos = static_cast<INT>(std::min(lineEnds, SCROLL_MAX_POSITION));
   SetScrollRange(hwnd, SB_VERT, 0, maxPos, FALSE);
   SetScrollPos(hwnd, SB_VERT, 0, TRUE);
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -62,16 +62,16 @@ HandlerResult handleVScroll(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   std::optional<std::int32_t> next;
   switch (wParam) {
     case SB_LINEUP:
-      next = std::max(pos - kLineStep, low);
+      next = std::max(pos - SCROLL_LINE_STEP, low);
       break;
     case SB_LINEDOWN:
-      next = std::min(pos + kLineStep, high);
+      next = std::min(pos + SCROLL_LINE_STEP, high);
       break;
     case SB_PAGEUP:
-      next = std::max(pos - kPageStep, low);
+      next = std::max(pos - SCROLL_PAGE_STEP, low);
       break;
     case SB_PAGEDOWN:
-      next = std::min(pos + kPageStep, high);
+      next = std::min(pos + SCROLL_PAGE_STEP, high);
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:

@@ -28,7 +28,6 @@ struct OPENFILENAME {
   const char* lpTemplateName;
 };
 
-inline constexpr DWORD OFN_READONLY = 0x00000001;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 // Non-zero when the user chose a file: its full path stands NUL-terminated

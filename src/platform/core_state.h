@@ -182,10 +182,10 @@ const WindowClass* findClass(const std::string& name);
 std::string foldClassName(const char* name);
 
 // The value of the desktop window's handle.
-inline constexpr WORD kDesktopWindow = 0x0008;
+inline constexpr WORD HANDLE_DESKTOP_WINDOW = 0x0008;
 // Stock objects use fixed handles above the system-colour values 1..31.
-inline constexpr WORD kStockObjectBase = 0x0040;
-inline constexpr WORD kFirstObject = 0x0100;
+inline constexpr WORD HANDLE_FIRST_STOCK_OBJECT = 0x0040;
+inline constexpr WORD HANDLE_FIRST_OBJECT = 0x0100;
 
 // Makes the host font of a font object if it has none yet (stock fonts).
 HostFont hostFontOf(GdiObject& font);

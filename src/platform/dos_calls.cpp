@@ -27,16 +27,16 @@ namespace win16 {
 namespace {
 
 // DOS error codes.
-constexpr WORD kInvalidFunction = 1;
-constexpr WORD kFileNotFound = 2;
-constexpr WORD kPathNotFound = 3;
-constexpr WORD kTooManyOpenFiles = 4;
-constexpr WORD kAccessDenied = 5;
-constexpr WORD kInvalidHandle = 6;
+constexpr WORD DOS_ERROR_INVALID_FUNCTION = 1;
+constexpr WORD DOS_ERROR_FILE_NOT_FOUND = 2;
+constexpr WORD DOS_ERROR_PATH_NOT_FOUND = 3;
+constexpr WORD DOS_ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr WORD DOS_ERROR_ACCESS_DENIED = 5;
+constexpr WORD DOS_ERROR_INVALID_HANDLE = 6;
 
 // DOS hands out 0..4 to the standard devices; files start at 5.
-constexpr WORD kFirstFileHandle = 5;
-constexpr WORD kLastFileHandle = 254;
+constexpr WORD DOS_FIRST_FILE_HANDLE = 5;
+constexpr WORD DOS_LAST_FILE_HANDLE = 254;
 
 void fail(DOSREGS& regs, WORD code) {
   regs.ax = code;
@@ -46,16 +46,16 @@ void fail(DOSREGS& regs, WORD code) {
 WORD errorFromErrno(int error) {
   switch (error) {
     case ENOENT:
-      return kFileNotFound;
+      return DOS_ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return kPathNotFound;
+      return DOS_ERROR_PATH_NOT_FOUND;
     case EMFILE:
     case ENFILE:
-      return kTooManyOpenFiles;
+      return DOS_ERROR_TOO_MANY_OPEN_FILES;
     default:
-      return kAccessDenied;
+      return DOS_ERROR_ACCESS_DENIED;
   }
 }
 
@@ -71,12 +71,12 @@ int descriptorOf(WORD handle) {
 void openFile(DOSREGS& regs) {
   const int access = regs.ax & 0x07;
   const char* name = static_cast<const char*>(regs.ds_dx);
-  if (access != 0) return fail(regs, kAccessDenied);
-  if (name == nullptr || name[0] == '\0') return fail(regs, kFileNotFound);
+  if (access != 0) return fail(regs, DOS_ERROR_ACCESS_DENIED);
+  if (name == nullptr || name[0] == '\0') return fail(regs, DOS_ERROR_FILE_NOT_FOUND);
   auto& files = platform::detail::state().files;
-  WORD handle = kFirstFileHandle;
-  while (handle <= kLastFileHandle && files.contains(handle)) ++handle;
-  if (handle > kLastFileHandle) return fail(regs, kTooManyOpenFiles);
+  WORD handle = DOS_FIRST_FILE_HANDLE;
+  while (handle <= DOS_LAST_FILE_HANDLE && files.contains(handle)) ++handle;
+  if (handle > DOS_LAST_FILE_HANDLE) return fail(regs, DOS_ERROR_TOO_MANY_OPEN_FILES);
 
   int fd = -1;
   do {
@@ -86,12 +86,12 @@ void openFile(DOSREGS& regs) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return fail(regs, kAccessDenied);
+    return fail(regs, DOS_ERROR_ACCESS_DENIED);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    return fail(regs, kAccessDenied);
+    return fail(regs, DOS_ERROR_ACCESS_DENIED);
   }
   files.emplace(handle, fd);
   regs.ax = handle;
@@ -101,7 +101,7 @@ void openFile(DOSREGS& regs) {
 void closeFile(DOSREGS& regs) {
   auto& files = platform::detail::state().files;
   auto it = files.find(regs.bx);
-  if (it == files.end()) return fail(regs, kInvalidHandle);
+  if (it == files.end()) return fail(regs, DOS_ERROR_INVALID_HANDLE);
   ::close(it->second);
   files.erase(it);
   regs.carry = false;
@@ -111,15 +111,15 @@ void closeFile(DOSREGS& regs) {
 // mean the end of the file.
 void readFile(DOSREGS& regs) {
   const int fd = descriptorOf(regs.bx);
-  if (fd < 0) return fail(regs, kInvalidHandle);
-  if (platform::detail::state().failReads) return fail(regs, kAccessDenied);
-  if (regs.cx > 0 && regs.ds_dx == nullptr) return fail(regs, kAccessDenied);
+  if (fd < 0) return fail(regs, DOS_ERROR_INVALID_HANDLE);
+  if (platform::detail::state().failReads) return fail(regs, DOS_ERROR_ACCESS_DENIED);
+  if (regs.cx > 0 && regs.ds_dx == nullptr) return fail(regs, DOS_ERROR_ACCESS_DENIED);
   auto* buffer = static_cast<std::uint8_t*>(regs.ds_dx);
   std::size_t done = 0;
   while (done < regs.cx) {
     const ssize_t got = ::read(fd, buffer + done, regs.cx - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(regs, kAccessDenied);
+    if (got < 0) return fail(regs, DOS_ERROR_ACCESS_DENIED);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -132,7 +132,7 @@ void readFile(DOSREGS& regs) {
 // never as a small one.
 void seekFile(DOSREGS& regs) {
   const int fd = descriptorOf(regs.bx);
-  if (fd < 0) return fail(regs, kInvalidHandle);
+  if (fd < 0) return fail(regs, DOS_ERROR_INVALID_HANDLE);
   int whence = 0;
   switch (regs.ax & 0xFF) {
     case 0:
@@ -145,11 +145,11 @@ void seekFile(DOSREGS& regs) {
       whence = SEEK_END;
       break;
     default:
-      return fail(regs, kInvalidFunction);
+      return fail(regs, DOS_ERROR_INVALID_FUNCTION);
   }
   const auto offset = static_cast<std::int32_t>(MAKELONG(regs.dx, regs.cx));
   const off_t position = ::lseek(fd, static_cast<off_t>(offset), whence);
-  if (position < 0) return fail(regs, kInvalidFunction);
+  if (position < 0) return fail(regs, DOS_ERROR_INVALID_FUNCTION);
   const auto reported = static_cast<DWORD>(
       std::min<off_t>(position, std::numeric_limits<std::int32_t>::max()));
   regs.dx = HIWORD(reported);
@@ -188,7 +188,7 @@ void DOS3Call(DOSREGS& regs) {
     case 0x4C:
       endProcess(regs.ax & 0xFF);
     default:
-      return fail(regs, kInvalidFunction);
+      return fail(regs, DOS_ERROR_INVALID_FUNCTION);
   }
 }
 

@@ -14,15 +14,15 @@ namespace {
 // Each byte stands for the character of the same number (Latin-1), written
 // as UTF-8; only what JSON itself requires is escaped.
 void appendJsonBytes(std::string& out, std::span<const std::uint8_t> bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr char TRACE_HEX_DIGITS[] = "0123456789abcdef";
   for (const std::uint8_t b : bytes) {
     if (b == '"' || b == '\\') {
       out += '\\';
       out += static_cast<char>(b);
     } else if (b < 0x20) {
       out += "\\u00";
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
+      out += TRACE_HEX_DIGITS[b >> 4];
+      out += TRACE_HEX_DIGITS[b & 0x0F];
     } else if (b < 0x80) {
       out += static_cast<char>(b);
     } else {

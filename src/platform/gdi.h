@@ -11,7 +11,6 @@ inline constexpr INT OPAQUE = 2;
 inline constexpr INT MM_TEXT = 1;
 inline constexpr UINT TA_NOUPDATECP = 0;
 inline constexpr UINT TA_UPDATECP = 1;
-inline constexpr UINT TA_LEFT = 0;
 inline constexpr UINT TA_TOP = 0;
 
 // Pens.

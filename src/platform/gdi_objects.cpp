@@ -74,7 +74,7 @@ std::optional<GdiObject> stockDescription(INT index) {
 
 win16::HGDIOBJ addObject(GdiObject object) {
   auto& s = state();
-  WORD handle = allocateHandle(s.nextObject, kFirstObject, s.objects);
+  WORD handle = allocateHandle(s.nextObject, HANDLE_FIRST_OBJECT, s.objects);
   if (handle == 0) return win16::HGDIOBJ{};
   s.objects.emplace(handle, std::move(object));
   return win16::HGDIOBJ{handle};
@@ -119,7 +119,8 @@ HGDIOBJ GetStockObject(INT object) {
   const std::optional<platform::detail::GdiObject> description =
       platform::detail::stockDescription(object);
   if (!description) return HGDIOBJ{};
-  const WORD handle = static_cast<WORD>(platform::detail::kStockObjectBase + object);
+  const WORD handle =
+      static_cast<WORD>(platform::detail::HANDLE_FIRST_STOCK_OBJECT + object);
   state().objects.try_emplace(handle, *description);
   return HGDIOBJ{handle};
 }

@@ -9,7 +9,7 @@ namespace {
 
 // Larger requests fail instead of exhausting the machine: no document or
 // buffer of this system comes near it.
-constexpr DWORD kLargestBlock = 16u * 1024u * 1024u;
+constexpr DWORD GLOBAL_LARGEST_BLOCK = 16u * 1024u * 1024u;
 
 bool injectedFailure() {
   auto& s = platform::detail::state();
@@ -32,7 +32,7 @@ platform::detail::GlobalBlock* findBlock(HGLOBAL block) {
 
 HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   auto& s = platform::detail::state();
-  if (bytes > kLargestBlock || injectedFailure()) return HGLOBAL{};
+  if (bytes > GLOBAL_LARGEST_BLOCK || injectedFailure()) return HGLOBAL{};
   const WORD handle =
       platform::detail::allocateHandle(s.nextBlock, WORD{0x0100}, s.blocks);
   if (handle == 0) return HGLOBAL{};

@@ -5,9 +5,7 @@
 
 namespace win16 {
 
-inline constexpr UINT GMEM_FIXED = 0x0000;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;
-inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 void* GlobalLock(HGLOBAL block);
@@ -18,7 +16,6 @@ DWORD GlobalSize(HGLOBAL block);
 inline constexpr DWORD WF_PMODE = 0x0001;
 inline constexpr DWORD WF_CPU286 = 0x0002;
 inline constexpr DWORD WF_CPU386 = 0x0004;
-inline constexpr DWORD WF_CPU486 = 0x0008;
 DWORD GetWinFlags();
 
 // The registers of a DOS call. `ds_dx` is the far pointer DS:DX (a name, or a

@@ -5,18 +5,14 @@
 
 namespace win16 {
 
-inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;
-inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
-inline constexpr UINT WM_ENDSESSION = 0x0016;
-inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_NCHITTEST = 0x0084;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
@@ -27,10 +23,6 @@ inline constexpr UINT WM_SYSCHAR = 0x0106;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_VSCROLL = 0x0115;
-inline constexpr UINT WM_MOUSEMOVE = 0x0200;
-inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
-inline constexpr UINT WM_LBUTTONUP = 0x0202;
-inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 
 // WM_SYSCOMMAND codes.
 inline constexpr WPARAM SC_CLOSE = 0xF060;
@@ -38,10 +30,8 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 // WM_NCHITTEST results.
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCLIENT = 1;
-inline constexpr LRESULT HTVSCROLL = 7;
 
 // Scroll bars and WM_VSCROLL codes.
-inline constexpr INT SB_HORZ = 0;
 inline constexpr INT SB_VERT = 1;
 inline constexpr WPARAM SB_LINEUP = 0;
 inline constexpr WPARAM SB_LINEDOWN = 1;

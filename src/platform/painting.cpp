@@ -87,7 +87,7 @@ void UpdateWindow(HWND hwnd) {
 
 HDC GetDC(HWND hwnd) {
   using platform::detail::DcKind;
-  if (!hwnd || hwnd.value == platform::detail::kDesktopWindow) {
+  if (!hwnd || hwnd.value == platform::detail::HANDLE_DESKTOP_WINDOW) {
     return HDC{platform::detail::createDc(DcKind::Common, 0)};
   }
   const platform::detail::Window* window = platform::detail::findWindow(hwnd);

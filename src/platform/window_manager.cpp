@@ -166,7 +166,7 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-  if (hwnd.value == platform::detail::kDesktopWindow) return TRUE;
+  if (hwnd.value == platform::detail::HANDLE_DESKTOP_WINDOW) return TRUE;
   return findWindow(hwnd) != nullptr ? TRUE : FALSE;
 }
 
@@ -180,7 +180,7 @@ void SetWindowText(HWND hwnd, const char* text) {
 void GetClientRect(HWND hwnd, RECT* rect) {
   if (rect == nullptr) return;
   *rect = RECT{0, 0, 0, 0};
-  if (hwnd.value == platform::detail::kDesktopWindow) {
+  if (hwnd.value == platform::detail::HANDLE_DESKTOP_WINDOW) {
     if (!state().host) return;
     const platform::ClientSize screen = state().host->screenSize();
     *rect = RECT{0, 0, screen.width, screen.height};
@@ -191,7 +191,7 @@ void GetClientRect(HWND hwnd, RECT* rect) {
   }
 }
 
-HWND GetDesktopWindow() { return HWND{platform::detail::kDesktopWindow}; }
+HWND GetDesktopWindow() { return HWND{platform::detail::HANDLE_DESKTOP_WINDOW}; }
 
 COLORREF GetSysColor(INT index) {
   return state().host ? state().host->sysColor(index) : COLORREF{0};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "document/document_bytes.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 #include "render/number_reader.h"
@@ -16,10 +17,6 @@ namespace yox {
 using namespace win16;
 
 namespace {
-
-constexpr std::uint8_t BYTE_LF = 10;
-constexpr std::uint8_t BYTE_CR = 13;
-constexpr std::uint8_t BYTE_TAG_END = '>';
 
 constexpr std::int32_t codeOf(std::string_view text) {
   std::uint32_t code = 0;
@@ -122,9 +119,7 @@ std::int32_t endHeading(HDC hdc, const std::uint8_t* doc, std::int32_t last,
                         std::int32_t end) {
   while (end <= last && doc[end] != BYTE_CR) ++end;
   if (end < last && doc[end + 1] == BYTE_LF) ++end;
-  const POINT position = currentPosition(hdc);
-  const INT advance = lineAdvance(hdc);
-  MoveTo(hdc, LAYOUT_LEFT_MARGIN, clampCoordinate(position.y + advance));
+  startNextLine(hdc);
   currentStyle.lfHeight = baseStyle.lfHeight;
   currentStyle.lfWeight = FW_NORMAL;
   selectStyleFont(hdc);
@@ -134,10 +129,7 @@ std::int32_t endHeading(HDC hdc, const std::uint8_t* doc, std::int32_t last,
 // The rule lies one line advance below the top of the tag's line, and the
 // current position stays at its right end.
 void drawRule(HDC hdc) {
-  const POINT position = currentPosition(hdc);
-  const INT advance = lineAdvance(hdc);
-  const INT y = clampCoordinate(position.y + advance);
-  MoveTo(hdc, LAYOUT_LEFT_MARGIN, y);
+  const INT y = startNextLine(hdc);
   const HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
   const HGDIOBJ replaced = SelectObject(hdc, pen);
   DeleteObject(replaced);

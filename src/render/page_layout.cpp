@@ -27,6 +27,16 @@ INT nextTabStop(INT x) {
   return clampCoordinate(LAYOUT_LEFT_MARGIN + LAYOUT_TAB_SPACING * k);
 }
 
+INT moveToLineBelow(HDC hdc, INT x, std::int32_t advance) {
+  const INT y = clampCoordinate(currentPosition(hdc).y + advance);
+  MoveTo(hdc, x, y);
+  return y;
+}
+
+INT startNextLine(HDC hdc) {
+  return moveToLineBelow(hdc, LAYOUT_LEFT_MARGIN, lineAdvance(hdc));
+}
+
 INT lineAdvance(HDC hdc) {
   // The cell height of a font does not depend on the characters measured,
   // so any one character serves.

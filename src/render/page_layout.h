@@ -31,4 +31,11 @@ win16::INT nextTabStop(win16::INT x);
 // layout.
 win16::INT lineAdvance(win16::HDC hdc);
 
+// Moves the layout cursor to x, `advance` below the current line (stopping
+// at the coordinate edge), and gives the new y.
+win16::INT moveToLineBelow(win16::HDC hdc, win16::INT x, std::int32_t advance);
+
+// The step to the next line: back to the left margin, one line advance down.
+win16::INT startNextLine(win16::HDC hdc);
+
 }  // namespace yox

@@ -3,6 +3,7 @@
 // context's current position.
 #include "render/page_renderer.h"
 
+#include "document/document_bytes.h"
 #include "document/document_loader.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -18,12 +19,6 @@ namespace yox {
 using namespace win16;
 
 namespace {
-
-constexpr std::uint8_t BYTE_TAB = 9;
-constexpr std::uint8_t BYTE_LF = 10;
-constexpr std::uint8_t BYTE_CR = 13;
-constexpr std::uint8_t BYTE_SPACE = 32;
-constexpr std::uint8_t BYTE_TAG_OPEN = '<';
 
 const std::uint8_t*& doc = renderState.doc;
 
@@ -44,7 +39,7 @@ std::int32_t drawRun(HDC hdc, INT leftMargin, std::int32_t runStart,
   SIZE extent{};
   GetTextExtentPoint(hdc, textAt(runStart), n, &extent);
   if (position.x + extent.cx > pageRect.right) {
-    MoveTo(hdc, leftMargin, clampCoordinate(position.y + extent.cy));
+    moveToLineBelow(hdc, leftMargin, extent.cy);
     if (doc[runStart] == BYTE_SPACE) {
       ++runStart;
       --n;
@@ -123,9 +118,7 @@ void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
           ++p;
           ++runStart;
         }
-        const POINT position = currentPosition(hdc);
-        const INT advance = lineAdvance(hdc);
-        MoveTo(hdc, LAYOUT_LEFT_MARGIN, clampCoordinate(position.y + advance));
+        startNextLine(hdc);
         resetStyle();
         selectStyleFont(hdc);
         applyStyleColors(hdc, baseStyle);
