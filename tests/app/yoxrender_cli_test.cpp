@@ -53,7 +53,10 @@ class YoxrenderTest : public ::testing::Test {
 
   // Runs yoxrender with the arguments; standard output and error are caught
   // in files.
-  RunResult run(const std::vector<std::string>& args) const {
+  RunResult run(const std::vector<std::string>& args) const { return runIn(args, {}); }
+
+  // The same, started in the directory `cwd` when one is given.
+  RunResult runIn(const std::vector<std::string>& args, const fs::path& cwd) const {
     std::vector<std::string> all{YOXRENDER_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -68,6 +71,7 @@ class YoxrenderTest : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = 0;
     RunResult result;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -118,6 +122,32 @@ TEST_F(YoxrenderTest, BadOptionsGiveTheUsageAndStatus2) {
     EXPECT_NE(r.err.find("yoxrender: "), std::string::npos) << shown;
     EXPECT_NE(r.err.find("usage: yoxrender"), std::string::npos) << shown;
     EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+// "-" alone is a document name, and after "--" every argument is one, even
+// one that looks like an option.
+TEST_F(YoxrenderTest, DashIsADocumentAndDoubleDashEndsTheOptions) {
+  document("-", "dash");
+  document("--size", "option");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string drawn;
+  } cases[] = {
+      {{"--metrics", "fixed", "--trace", "-", "-"}, 0, "\"text\":\"dash\""},
+      {{"--metrics", "fixed", "--trace", "-", "--", "--size"}, 0, "\"text\":\"option\""},
+      {{"--metrics", "fixed", "--trace", "-", "--", "-"}, 0, "\"text\":\"dash\""},
+      {{"--metrics", "fixed", "--trace", "-", "--size"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    const RunResult r = runIn(c.args, dir_);
+    EXPECT_EQ(r.status, c.status) << shown << r.err;
+    if (!c.drawn.empty()) {
+      EXPECT_NE(r.out.find(c.drawn), std::string::npos) << shown << r.out;
+    }
   }
 }
 

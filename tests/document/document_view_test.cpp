@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/document_loader.h"
 #include "platform/core.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -107,6 +108,29 @@ TEST_F(DocumentViewTest, LoadSetsUpTheContextForText) {
   EXPECT_EQ(GetBkMode(again), OPAQUE);
   ReleaseDC(window, again);
   GlobalFree(block);
+}
+
+// A new document replaces the page whole: the paint after the load erases
+// the client area before drawing, so nothing of the old page stays where
+// the new one draws nothing.
+TEST_F(DocumentViewTest, OpeningADocumentErasesThePageShownBefore) {
+  documentName = writeFile("first.yox", "A long first line of text\r\nsecond\r\nthird");
+  loadDocument();
+  settle();
+  const int fillsBefore = mainWindowRecord()->fills;
+
+  documentName = writeFile("second.yox", "x");
+  loadDocument();
+  settle();
+  const auto* record = mainWindowRecord();
+  ASSERT_GT(record->fills, fillsBefore) << "the paint after the load erased nothing";
+  RECT client{};
+  GetClientRect(mainWindow, &client);
+  EXPECT_EQ(record->lastFill.left, client.left);
+  EXPECT_EQ(record->lastFill.top, client.top);
+  EXPECT_EQ(record->lastFill.right, client.right);
+  EXPECT_EQ(record->lastFill.bottom, client.bottom);
+  EXPECT_EQ(record->lastFillColor, GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The DOS file services on real files, devices, FIFOs and directories.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -158,13 +160,33 @@ TEST_F(DosFiles, OnlyRegularFilesOpenAndOnlyForReading) {
   EXPECT_EQ(fs::file_size(regular), 3u) << "nothing was written";
 }
 
+// Root reads every file, so as root the open runs in a child that has
+// given up its privileges first, as a user's viewer would run.
 TEST_F(DosFiles, UnreadableFileIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string name = write("locked", "secret");
   fs::permissions(name, fs::perms::none);
-  const DOSREGS r = open(name);
-  EXPECT_TRUE(r.carry);
-  EXPECT_EQ(r.ax, 5);
+  fs::permissions(fs::path(name).parent_path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  constexpr int NOT_REFUSED = 100;
+  constexpr int STILL_PRIVILEGED = 101;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+      _exit(STILL_PRIVILEGED);
+    }
+    if (geteuid() == 0) _exit(STILL_PRIVILEGED);
+    const DOSREGS r = open(name);
+    _exit(r.carry ? r.ax : NOT_REFUSED);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5)
+      << "5 is access denied; " << NOT_REFUSED << " means the open succeeded, "
+      << STILL_PRIVILEGED << " that the child kept root's rights";
 }
 
 TEST_F(DosFiles, BadHandlesAndOtherFunctionsFail) {

@@ -215,13 +215,17 @@ INSTANTIATE_TEST_SUITE_P(Markup, TagTest, ::testing::ValuesIn(kTagCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Tags, HeadingLevelsSetHeightWeightAndLineAdvance) {
-  for (int level = 1; level <= 6; ++level) {
-    const int height = 16 + 4 * (7 - level);
-    const std::string digit = std::to_string(level);
-    EXPECT_EQ(renderLines("<H" + digit + ">ab\r\nc"),
-              (Lines{"5,0:ab [h" + std::to_string(height) + " w700]",
-                     "5," + std::to_string(height) + ":c"}))
-        << "level " << level;
+  struct Level {
+    const char* tag;
+    const char* height;
+  };
+  const Level levels[] = {{"<H1>", "40"}, {"<H2>", "36"}, {"<H3>", "32"},
+                          {"<H4>", "28"}, {"<H5>", "24"}, {"<H6>", "20"}};
+  for (const Level& level : levels) {
+    EXPECT_EQ(renderLines(std::string(level.tag) + "ab\r\nc"),
+              (Lines{std::string("5,0:ab [h") + level.height + " w700]",
+                     std::string("5,") + level.height + ":c"}))
+        << level.tag;
   }
 }
 

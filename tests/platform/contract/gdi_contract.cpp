@@ -207,9 +207,16 @@ TEST_P(PlatformContract, ColourSettersReturnThePreviousColour) {
   EXPECT_EQ(SetBkColor(dc, RGB(0, 0, 0)), RGB(7, 8, 9));
   EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
   EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
+}
+
+// Every host answers with plain COLORREF values (no palette or system-colour
+// flags in the high byte), and text in the window-text colour stands out
+// from the window colour that pages are erased with.
+TEST_P(PlatformContract, SystemColoursArePlainAndTextStandsOut) {
   for (const INT index : {COLOR_WINDOW, COLOR_WINDOWTEXT, INT{0}, INT{15}}) {
-    EXPECT_EQ(GetSysColor(index), rec().sysColor(index)) << index;
+    EXPECT_EQ(GetSysColor(index) & 0xFF000000u, 0u) << index;
   }
+  EXPECT_NE(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ class KeyInput : public QtHostTest {
 
 TEST_F(KeyInput, EachPressAndRepetitionIsOneKeyDown) {
   const HWND hwnd = makeWindow();
+  // The keys go to the client area whenever the window is active.
+  QApplication::setActiveWindow(&widgetOf(hwnd));
+  ASSERT_TRUE(widgetOf(hwnd).isActiveWindow());
   drain();
   press(hwnd, Qt::Key_PageDown);
   press(hwnd, Qt::Key_PageDown, Qt::NoModifier, true);
@@ -96,8 +99,7 @@ TEST_F(KeyInput, EachPressAndRepetitionIsOneKeyDown) {
     EXPECT_EQ(keys[i].hwnd, hwnd) << i;
     EXPECT_EQ(keys[i].lParam & KF_ALTDOWN_LPARAM, 0) << i;
   }
-  EXPECT_TRUE(widgetOf(hwnd).clientArea().hasFocus() ||
-              QApplication::focusWidget() == nullptr);
+  EXPECT_TRUE(widgetOf(hwnd).clientArea().hasFocus());
 }
 
 TEST_F(KeyInput, AltF4IsASystemKeyThatClosesTheWindow) {
