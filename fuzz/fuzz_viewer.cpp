@@ -12,10 +12,8 @@
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
 #include "platform/user.h"
-#include "shell/main_program.h"
 #include "shell/main_window.h"
-#include "support/floating_point.h"
-#include "support/runtime_error.h"
+#include "shell/one_page.h"
 #include "testing/platform_seams.h"
 #include "testing/program_seams.h"
 
@@ -27,11 +25,6 @@ namespace {
 using platform::ClientSize;
 using platform::HostFont;
 using platform::HostWindow;
-
-// What the exit handler throws instead of ending the fuzzing process.
-struct ProgramEnded {
-  int status;
-};
 
 // FNV-1a over the values it is given.
 class Digest {
@@ -64,11 +57,18 @@ std::uint64_t fontRecordDigest(const win16::LOGFONT& lf) {
   return digest.value();
 }
 
+// The client area that the viewer starts with, before an input sets its own.
+constexpr ClientSize FUZZ_FIRST_CLIENT{512, 728};
+
 // The headless host's fonts, drawing and windows, with a client size that
 // the fuzz input sets at any moment. There is no user: a dialog is
-// cancelled at once, and a wait for input is a fault of the harness.
+// cancelled at once, and a wait for input is a fault of the harness. The
+// end of the program is a finding.
 class FuzzHost final : public platform::Host {
  public:
+  FuzzHost()
+      : inner_(platform::headless::HeadlessOptions::forClient(FUZZ_FIRST_CLIENT)) {}
+
   void setClientSize(ClientSize size) { client_ = size; }
   Drawing takeDrawing() {
     const Drawing drawing{drawn_.value(), paints_};
@@ -138,13 +138,23 @@ class FuzzHost final : public platform::Host {
   std::optional<std::string> chooseFile(const platform::FileChooserRequest&) override {
     return std::nullopt;
   }
-  void messageBox(HostWindow, const std::string&, const std::string&,
-                  std::uint16_t) override {}
-  [[noreturn]] void exitProcess(int /*status*/) override { std::abort(); }
+  // A run-time error shows its box just before the program ends; the text
+  // goes with the finding.
+  void messageBox(HostWindow, const std::string& text, const std::string&,
+                  std::uint16_t) override {
+    lastBox_ = text;
+  }
+  [[noreturn]] void exitProcess(int status) override {
+    std::fprintf(stderr, "fuzz: the viewer ended with status %d (%s)\n", status,
+                 lastBox_.empty() ? "no box" : lastBox_.c_str());
+    require(false, "nothing in a document ends the viewer");
+    std::abort();
+  }
 
  private:
   platform::headless::HeadlessHost inner_;
-  ClientSize client_{512, 728};
+  ClientSize client_ = FUZZ_FIRST_CLIENT;
+  std::string lastBox_;
   std::map<std::uint32_t, std::uint64_t> fonts_;  // host font -> its record
   Digest drawn_;
   int paints_ = 0;
@@ -166,10 +176,7 @@ void fuzzViewer() {
   auto host = std::make_unique<FuzzHost>();
   runningHost = host.get();
   platform::installHost(std::move(host));
-  platform::testing::setExitHandler([](int status) { throw ProgramEnded{status}; });
-  registerWindowClass();
-  initFloatingPoint();
-  startUp("");
+  startViewer("");
 }
 
 void resizeClient(std::int16_t width, std::int16_t height) {
@@ -188,14 +195,6 @@ void endFuzzViewer() {
   platform::setTrace(nullptr);
   yox::testing::resetProgramState();
   platform::testing::resetPlatform();
-}
-
-void runOnViewer(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const ProgramEnded&) {
-    endFuzzViewer();
-  }
 }
 
 void require(bool condition, const char* expectation) {

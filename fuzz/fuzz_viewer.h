@@ -3,15 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace yox::fuzz {
 
 // Makes sure that the viewer runs: its main window is open, its styles are
-// made, and it may hold a document. Starts it when none is running, or when
-// the program or the platform were reset behind its back. The viewer runs on
-// the headless host's metrics, with a client size that only resizeClient
-// changes, and it must never wait for input.
+// made, and it may hold a document. Starts it as yoxrender does when none is
+// running, or when the program or the platform were reset behind its back.
+// The viewer runs on the headless host's metrics, with a client size that
+// only resizeClient changes, and it must never wait for input. Nothing in a
+// document may end the viewer: should it end (a run-time error), that is a
+// finding, reported with its status and the text of its box.
 void fuzzViewer();
 
 // The host gives the main window a client area of this size, as a user's
@@ -31,11 +32,6 @@ Drawing takeDrawing();
 
 // Ends the running viewer, if any, and resets the program and the platform.
 void endFuzzViewer();
-
-// Runs `step` on the running viewer. Should the program end inside it (a
-// run-time error ends the viewer), the viewer is started afresh for the
-// next input, since nothing of the ended one may be used again.
-void runOnViewer(const std::function<void()>& step);
 
 // A broken expectation is a finding: the message goes to standard error and
 // the process aborts, which the fuzzer reports together with the input.

@@ -10,9 +10,9 @@
 #include "fuzz/fuzz_viewer.h"
 #include "platform/core.h"
 #include "platform/kernel.h"
-#include "platform/messages.h"
 #include "platform/user.h"
 #include "shell/main_window.h"
+#include "shell/one_page.h"
 #include "testing/platform_seams.h"
 
 namespace yox::fuzz {
@@ -68,8 +68,7 @@ void show(const RenderInput& input) {
   replaceDocument(input);
 
   resizeClient(input.width, input.height);
-  SendMessage(mainWindow, WM_VSCROLL, SB_THUMBPOSITION,
-              static_cast<LPARAM>(MAKELONG(static_cast<WORD>(input.scroll), 0)));
+  scrollToLine(input.scroll);
 
   // The first paint may go to the drawing trace; a second one must draw
   // the same, which a client area without width or height never gets.
@@ -108,7 +107,7 @@ void show(const RenderInput& input) {
 
 int renderFuzzInput(const std::uint8_t* data, std::size_t size) {
   const RenderInput input = decode(data, size);
-  runOnViewer([&] { show(input); });
+  show(input);
   return 0;
 }
 

@@ -200,7 +200,7 @@ int tagFuzzInput(const std::uint8_t* data, std::size_t size) {
   checkNumber(doc, static_cast<std::size_t>(length));
   const TagRead tag = readTag(doc, from, last);
   checkTagRead(tag, doc, from, last);
-  runOnViewer([&] { applyOnWindow(tag, doc, last); });
+  applyOnWindow(tag, doc, last);
   return 0;
 }
 

@@ -6,20 +6,29 @@
 # and a crashing input is kept in build-fuzz/fuzz-findings/, whose path is
 # printed. Exits non-zero on a finding.
 #   YOX_FUZZ_SECONDS  seconds per target (default 28)
+#   YOX_FUZZ_CXX      the compiler (default: the clang++ of the clang-N
+#                     package that scripts/setup.sh installs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build="$root/build-fuzz"
 seconds=${YOX_FUZZ_SECONDS:-28}
 findings="$build/fuzz-findings"
+cxx=${YOX_FUZZ_CXX:-clang++-$(grep -oE '\<clang-[0-9]+\>' scripts/setup.sh | head -n 1 | cut -d- -f2)}
+if ! command -v "$cxx" >/dev/null; then
+  echo "fuzz: no $cxx; scripts/setup.sh installs it" >&2
+  exit 1
+fi
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  CXX=clang++-14 cmake -S . -B "$build" "${generator[@]}" -DYOX_BUILD_FUZZ=ON \
+  CXX=$cxx cmake -S . -B "$build" "${generator[@]}" -DYOX_BUILD_FUZZ=ON \
     -DYOX_WITH_QT=OFF -DYOX_BUILD_TESTS=OFF -DYOX_BUILD_BENCH=OFF >/dev/null
 fi
-if ! cmake --build "$build" -j "$(nproc)" --target yox_render_fuzzer yox_tag_fuzzer \
+if ! cmake --build "$build" -j "$jobs" --target yox_render_fuzzer yox_tag_fuzzer \
     >"$build/fuzz-build.log" 2>&1; then
   cat "$build/fuzz-build.log" >&2
   exit 1

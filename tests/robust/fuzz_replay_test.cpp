@@ -60,6 +60,32 @@ TEST_F(FuzzReplayTest, KeptFindingsPass) {
   }
 }
 
+// Documents at the edges of what the tags read: numbers beyond the 32-bit
+// range, tags cut off by the end of the document, a heading's end with no
+// line end after it. Each must be drawn, never end the viewer; an end
+// aborts the replay with its status and the text of its box.
+TEST_F(FuzzReplayTest, EdgeDocumentsDoNotEndTheViewer) {
+  const std::string documents[] = {
+      "<COLOR K 1E10>x",
+      "<COLOR K -1E10>x",
+      "<COLOR K 9E99>x",
+      "<COLOR $FFFFFFFFF>x",
+      "<COLOR K &H1FFFFFFFF>x",
+      "<COLOR K 1E",
+      "<H3>x</H>",
+      "<COLOR K>",
+  };
+  for (const std::string& document : documents) {
+    SCOPED_TRACE(document);
+    std::vector<std::uint8_t> input = {0x90, 0x01, 0x2C, 0x01, 0x00, 0x00, 0x07};
+    input.insert(input.end(), document.begin(), document.end());
+    fuzz::renderFuzzInput(input.data(), input.size());
+    std::vector<std::uint8_t> tag = {1};
+    tag.insert(tag.end(), document.begin(), document.end());
+    fuzz::tagFuzzInput(tag.data(), tag.size());
+  }
+}
+
 struct View {
   std::uint16_t width, height;
   std::int16_t scroll;
