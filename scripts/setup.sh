@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, everything that building, running and
 # testing yoxview need. Quiet and quick when everything is already there.
+#   scripts/setup.sh [bench]
+# "bench" installs as well what only the benchmarks need.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,14 @@ packages=(
   qt6-wayland weston dbus at-spi2-core python3-pyatspi
   clang-14 libclang-rt-14-dev
 )
+for group in "$@"; do
+  case "$group" in
+    # The X server's damage extension for the start-up watcher, and the
+    # browser that yoxrender is compared with.
+    bench) packages+=(libxdamage-dev chromium) ;;
+    *) echo "usage: scripts/setup.sh [bench]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
