@@ -1,5 +1,5 @@
-// The command lines of the whole-command benchmarks: "--NAME VALUE" pairs,
-// each naming a path, plus "--rounds N".
+// The paths that the whole-command benchmarks are given: "--NAME PATH"
+// pairs, left over once Google Benchmark has taken its own flags.
 #pragma once
 
 #include <map>
@@ -8,9 +8,10 @@
 
 namespace yox::bench {
 
-// Fills the named paths and the round count from the arguments; false on an
-// unknown option, a missing value or a path left empty.
-bool parsePathOptions(int argc, char** argv,
-                      const std::map<std::string_view, std::string*>& paths, int& rounds);
+// Fills the named paths from the arguments and removes them; false on a
+// missing value or a path left empty. Arguments it does not know stay, for
+// Google Benchmark.
+bool takePathOptions(int& argc, char** argv,
+                     const std::map<std::string_view, std::string*>& paths);
 
 }  // namespace yox::bench

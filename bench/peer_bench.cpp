@@ -1,48 +1,35 @@
 // yox_peer_bench: the whole command `yoxrender -o page.png` for the first
 // 640x480 page of the bench document, against headless Chromium taking a
-// 640x480 screenshot of an equivalent HTML page, run in turn, round after
-// round. Reports the speed-up and the memory of yoxrender against
-// Chromium's largest process, as medians of the per-round ratios.
+// 640x480 screenshot of an equivalent HTML page, run in turn. One iteration
+// of BM_Peer is one round that runs both and takes the speed-up and the
+// memory of yoxrender against Chromium's largest process as counters; the
+// rounds are Google Benchmark's repetitions (21 unless
+// --benchmark_repetitions says otherwise), and the goals are held against
+// the medians of the ratios.
 //
 //   yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html
-//                  --chromium PATH --work DIR [--rounds N]
+//                  --chromium PATH --work DIR [--benchmark_...]
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "command_options.h"
+#include "goal_report.h"
 #include "process_measure.h"
-#include "round_stats.h"
 
 namespace {
 
 using yox::bench::CommandRun;
-using yox::bench::Goal;
-using yox::bench::GoalKind;
 
 struct Options {
   std::string yoxrender, document, html, chromium, work;
-  int rounds = 15;
 };
-
-bool parse(int argc, char** argv, Options& options) {
-  return yox::bench::parsePathOptions(argc, argv,
-                                      {{"--yoxrender", &options.yoxrender},
-                                       {"--document", &options.document},
-                                       {"--html", &options.html},
-                                       {"--chromium", &options.chromium},
-                                       {"--work", &options.work}},
-                                      options.rounds);
-}
 
 // Width and height from a PNG file's header; 0 x 0 when it is no PNG.
 std::pair<int, int> pngSize(const std::string& path) {
@@ -110,59 +97,72 @@ class Runner {
   const Options& options_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (!parse(argc, argv, options)) {
-    std::cerr << "usage: yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html "
-                 "--chromium PATH --work DIR [--rounds N]\n";
-    return 2;
-  }
-  options.html = std::filesystem::absolute(options.html).string();
-  try {
-    Runner runner(options);
-    runner.yoxrender();  // untimed: file caches
-    runner.chromium();
-    std::vector<double> yoxTimes, chromiumTimes, speedUps, yoxKb, chromiumKb,
-        memoryRatios;
-    for (int round = 0; round < options.rounds; ++round) {
-      CommandRun yox, chromium;
-      if (round % 2 == 0) {
+void peer(benchmark::State& state, Runner& runner, int& rounds) {
+  for (auto _ : state) {
+    CommandRun yox, chromium;
+    // The order alternates, so that neither always runs on a machine the
+    // other has just warmed or loaded.
+    try {
+      if (rounds++ % 2 == 0) {
         yox = runner.yoxrender();
         chromium = runner.chromium();
       } else {
         chromium = runner.chromium();
         yox = runner.yoxrender();
       }
-      yoxTimes.push_back(yox.seconds * 1000);
-      chromiumTimes.push_back(chromium.seconds * 1000);
-      speedUps.push_back(chromium.seconds / yox.seconds);
-      yoxKb.push_back(static_cast<double>(yox.peakResidentKb));
-      chromiumKb.push_back(static_cast<double>(chromium.peakResidentKb));
-      memoryRatios.push_back(static_cast<double>(yox.peakResidentKb) /
-                             static_cast<double>(chromium.peakResidentKb));
+    } catch (const std::exception& error) {
+      yox::bench::failBenchmark(state, error.what());
+      break;
     }
-    std::cout << "\n== the peer: yoxrender -o page.png against headless Chromium's "
-                 "screenshot, whole commands\n";
-    std::cout << "  milliseconds:\n    yoxrender: "
-              << yox::bench::describe(yox::bench::spreadOf(yoxTimes), 1)
-              << "\n    chromium: "
-              << yox::bench::describe(yox::bench::spreadOf(chromiumTimes), 1) << "\n";
-    std::cout << "  peak resident memory of the largest process, KiB:\n    yoxrender: "
-              << yox::bench::describe(yox::bench::spreadOf(yoxKb), 0)
-              << "\n    chromium: "
-              << yox::bench::describe(yox::bench::spreadOf(chromiumKb), 0) << "\n";
-    std::cout << "  ratios (median of the per-round ratios):\n";
-    yox::bench::report(
-        "first 640x480 page, whole commands",
-        {{"speed-up, chromium time / yoxrender time", yox::bench::spreadOf(speedUps),
-          Goal{GoalKind::AtLeast, 15}},
-         {"memory, yoxrender / chromium's largest process",
-          yox::bench::spreadOf(memoryRatios), Goal{GoalKind::AtMost, 0.1}}});
+    state.SetIterationTime(yox.seconds);
+    state.counters["yoxrender_ms"] = yox.seconds * 1000;
+    state.counters["chromium_ms"] = chromium.seconds * 1000;
+    state.counters["speed_up"] = chromium.seconds / yox.seconds;
+    state.counters["yoxrender_KiB"] = static_cast<double>(yox.peakResidentKb);
+    state.counters["chromium_KiB"] = static_cast<double>(chromium.peakResidentKb);
+    state.counters["memory_ratio"] = static_cast<double>(yox.peakResidentKb) /
+                                     static_cast<double>(chromium.peakResidentKb);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!yox::bench::takePathOptions(argc, argv,
+                                   {{"--yoxrender", &options.yoxrender},
+                                    {"--document", &options.document},
+                                    {"--html", &options.html},
+                                    {"--chromium", &options.chromium},
+                                    {"--work", &options.work}})) {
+    std::cerr << "usage: yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html "
+                 "--chromium PATH --work DIR [--benchmark_...]\n";
+    return 2;
+  }
+  options.html = std::filesystem::absolute(options.html).string();
+  Runner runner(options);
+  // One untimed run of each fills the file caches. (Google Benchmark's
+  // warm-up does not go with a fixed count of iterations.)
+  try {
+    runner.yoxrender();
+    runner.chromium();
   } catch (const std::exception& error) {
     std::cerr << "yox_peer_bench: " << error.what() << "\n";
     return 1;
   }
-  return 0;
+  int rounds = 0;
+  yox::bench::withQuartiles(
+      benchmark::RegisterBenchmark(
+          "BM_Peer", [&](benchmark::State& state) { peer(state, runner, rounds); }))
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  const std::string context = "first 640x480 page, whole commands";
+  return yox::bench::runBenchmarks(
+      argc, argv,
+      {"--benchmark_repetitions=21", "--benchmark_display_aggregates_only=true"},
+      {{"BM_Peer", "speed_up", "speed-up, chromium time / yoxrender time",
+        yox::bench::GoalKind::AtLeast, 15, context},
+       {"BM_Peer", "memory_ratio", "memory, yoxrender / chromium's largest process",
+        yox::bench::GoalKind::AtMost, 0.1, context}});
 }

@@ -89,8 +89,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   _exit(0);
 }
 
-}  // namespace
-
+// The environment of this process with the changes that runMeasured takes.
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& changes) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
@@ -101,6 +100,8 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& chang
   }
   return env;
 }
+
+}  // namespace
 
 CommandRun runMeasured(const std::vector<std::string>& argv,
                        const std::vector<std::string>& environment,

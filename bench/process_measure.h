@@ -24,7 +24,4 @@ CommandRun runMeasured(const std::vector<std::string>& argv,
                        const std::vector<std::string>& environment,
                        const std::string& logPath);
 
-// The environment of this process, changed as runMeasured changes it.
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& changes);
-
 }  // namespace yox::bench

@@ -5,10 +5,11 @@
 # yoxrender against headless Chromium. Every figure is a median of ratios
 # taken within one round, because absolute times on a shared machine drift.
 #   scripts/bench.sh [paint] [startup] [peer]     (default: all three)
-# The whole output is also written to build-bench/bench-results.txt. The
-# paint benchmark runs on Google Benchmark; its report is also kept as JSON
-# in build-bench/paint-bench.json, and it can be run alone with the usual
-# flags, e.g. build-bench/bin/yox_paint_bench --benchmark_filter=BM_PaintRatios.
+# The whole output is also written to build-bench/bench-results.txt. Every
+# benchmark runs on Google Benchmark: each round is a repetition, and the
+# reports, every round included, are kept as JSON in build-bench/*-bench*.json.
+# The programs take the usual flags, e.g. build-bench/bin/yox_paint_bench
+# --benchmark_filter=BM_PaintRatio/640x480/fonts/ --benchmark_repetitions=21.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -67,10 +68,15 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 status=0
 if wants paint; then
-  # Google Benchmark names the machine and its load on standard error;
-  # that belongs with the figures.
-  "$bin/yox_paint_bench" --benchmark_out="$build/paint-bench.json" \
-    --benchmark_out_format=json 2>&1 | tee -a "$results" || status=1
+  # One process per host, since only one host at a time can run the viewer;
+  # within it Google Benchmark interleaves the rounds of every benchmark of
+  # that host at random. Google Benchmark names the machine and its load on
+  # standard error; that belongs with the figures.
+  for host in 640x480/fonts 1920x1080/fonts 640x480/fixed 1920x1080/fixed; do
+    "$bin/yox_paint_bench" --benchmark_filter="/$host/" \
+      --benchmark_out="$build/paint-bench-${host/\//-}.json" \
+      --benchmark_out_format=json 2>&1 | tee -a "$results" || status=1
+  done
 fi
 
 if wants startup; then
@@ -89,8 +95,9 @@ if wants startup; then
   else
     env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=":$display" \
       "$bin/yox_startup_bench" --viewer "$bin/yoxview" --bare "$bin/yox_bare_window" \
-      --document "$work/bench.yox" --work "$work" --rounds 41 | tee -a "$results" ||
-      status=1
+      --document "$work/bench.yox" --work "$work" \
+      --benchmark_out="$build/startup-bench.json" --benchmark_out_format=json 2>&1 |
+      tee -a "$results" || status=1
   fi
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
@@ -104,7 +111,8 @@ if wants peer; then
   "$bin/yox_bench_tool" html "$work/page.trace" "$work/page.html"
   "$bin/yox_peer_bench" --yoxrender "$bin/yoxrender" --document "$work/bench.yox" \
     --html "$work/page.html" --chromium "$(command -v chromium)" --work "$work" \
-    --rounds 21 | tee -a "$results" || status=1
+    --benchmark_out="$build/peer-bench.json" --benchmark_out_format=json 2>&1 |
+    tee -a "$results" || status=1
 fi
 
 # Every benchmark closes with the same list of its goals; here they are
