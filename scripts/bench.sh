@@ -35,7 +35,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 if ! { [ -f "$build/CMakeCache.txt" ] ||
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DYOX_BUILD_TESTS=OFF; } >"$log" 2>&1 ||
+    -DYOX_BUILD_TESTS=OFF -DYOX_WERROR=ON; } >"$log" 2>&1 ||
   ! cmake --build "$build" -j "$jobs" >>"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "bench: the build failed; see $log" >&2

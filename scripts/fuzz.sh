@@ -26,7 +26,7 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CXX=$cxx cmake -S . -B "$build" "${generator[@]}" -DYOX_BUILD_FUZZ=ON \
-    -DYOX_WITH_QT=OFF -DYOX_BUILD_TESTS=OFF -DYOX_BUILD_BENCH=OFF >/dev/null
+    -DYOX_WITH_QT=OFF -DYOX_BUILD_TESTS=OFF -DYOX_BUILD_BENCH=OFF -DYOX_WERROR=ON >/dev/null
 fi
 if ! cmake --build "$build" -j "$jobs" --target yox_render_fuzzer yox_tag_fuzzer \
     >"$build/fuzz-build.log" 2>&1; then
