@@ -109,7 +109,9 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
   std::map<std::string, std::map<std::string, benchmark::UserCounters>> figures_;
 };
 
-// The display that --benchmark_format asks for (the last one given wins).
+// The display that --benchmark_format asks for (the last one given wins):
+// the console's or JSON; none for another format. Google Benchmark's CSV
+// report is deprecated, and --benchmark_out_format=csv still writes one.
 std::unique_ptr<benchmark::BenchmarkReporter> displayFor(const std::vector<char*>& args,
                                                          bool& console) {
   std::string_view format = "console";
@@ -121,12 +123,7 @@ std::unique_ptr<benchmark::BenchmarkReporter> displayFor(const std::vector<char*
   }
   console = format == "console";
   if (format == "json") return std::make_unique<benchmark::JSONReporter>();
-  if (format == "csv") {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    return std::make_unique<benchmark::CSVReporter>();
-#pragma GCC diagnostic pop
-  }
+  if (!console) return nullptr;
   return std::make_unique<benchmark::ConsoleReporter>(
       isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                             : benchmark::ConsoleReporter::OO_Tabular);
@@ -153,8 +150,14 @@ int runBenchmarks(int argc, char** argv, const std::vector<std::string>& default
   args.insert(args.end(), argv + 1, argv + argc);
   args.push_back(nullptr);
   bool console = true;
-  GoalReporter reporter(displayFor(args, console), goals,
-                        console ? std::cout : std::cerr);
+  std::unique_ptr<benchmark::BenchmarkReporter> display = displayFor(args, console);
+  if (!display) {
+    std::cerr << args[0]
+              << ": --benchmark_format takes console or json here (for CSV: "
+                 "--benchmark_out=FILE --benchmark_out_format=csv)\n";
+    return 2;
+  }
+  GoalReporter reporter(std::move(display), goals, console ? std::cout : std::cerr);
 
   int count = static_cast<int>(args.size()) - 1;
   benchmark::Initialize(&count, args.data());

@@ -39,7 +39,8 @@ void failBenchmark(benchmark::State& state, const std::string& message);
 //   "  met    LABEL  <= 1.5  median 1.234 (IQR 1.200-1.300)  [CONTEXT]"
 // on standard output after a console display, else on standard error.
 // Returns the exit status: 0, 1 when a benchmark failed, 2 for an argument
-// that Google Benchmark does not know. Goals missed do not change it.
+// that Google Benchmark does not know or a display format other than
+// console and json. Goals missed do not change it.
 int runBenchmarks(int argc, char** argv, const std::vector<std::string>& defaults,
                   const std::vector<Goal>& goals);
 
