@@ -3,7 +3,6 @@
 // drawing trace, a PNG page or a thumbnail.
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,13 +11,15 @@
 #include <string_view>
 #include <variant>
 
+#include "app/output_file.h"
+#include "app/sink_stream.h"
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
 #include "platform/messages.h"
 #include "platform/user.h"
 #include "shell/main_program.h"
-#include "shell/one_page.h"
 #include "shell/main_window.h"
+#include "shell/one_page.h"
 #include "support/runtime_error.h"
 #ifdef YOX_WITH_QT
 #include "platform/qt/qt_host.h"
@@ -48,7 +49,8 @@ constexpr std::string_view USAGE =
     "  --help               show this text\n"
     "\n"
     "The exit status is the viewer's: 0, or the run-time error number modulo 256;\n"
-    "2 for bad options.\n";
+    "1 when an output cannot be written or its image cannot be allocated;\n"
+    "2 for bad options, an empty DOCUMENT name, or an output that is DOCUMENT.\n";
 
 enum class Metrics : std::uint8_t { Fixed, Fonts };
 
@@ -149,7 +151,15 @@ ParseResult parseOptions(int argc, char** argv) {
   }
 
   if (!document) return UsageError{"no DOCUMENT given"};
+  if (document->empty()) return UsageError{"the DOCUMENT name is empty"};
   options.document = *document;
+  // Writing the output would destroy the document before it is read.
+  for (const auto& [option, output] :
+       {std::pair{"--trace", &options.tracePath}, std::pair{"-o", &options.outputPath}}) {
+    if (*output && yox::app::isSameFile(**output, *document)) {
+      return UsageError{std::string(option) + " " + **output + " is the DOCUMENT itself"};
+    }
+  }
   if (options.thumbnail) {
     if (!options.outputPath) return UsageError{"--thumbnail needs -o OUT.png"};
     if (options.metricsGiven && options.metrics == Metrics::Fixed) {
@@ -178,11 +188,26 @@ std::unique_ptr<platform::Host> makeHost(const RenderOptions& options, int& argc
   // does not know them (thumbnailer sandboxes).
   qt.messageBoxes = platform::qt::MessageBoxOutput::StandardError;
   qt.metricFonts = platform::qt::MetricFonts::Ensure;
+  // Pixels are kept only for an image: a run that traces measures text and
+  // draws nothing, so its memory does not grow with the page size.
+  qt.pixels =
+      options.outputPath ? platform::qt::Pixels::Kept : platform::qt::Pixels::None;
   return platform::qt::makeQtHost(argc, argv, qt);
 #else
   (void)argc, (void)argv;
   return nullptr;
 #endif
+}
+
+// The outputs have static storage: the process ends inside the viewer's own
+// end, never by returning here, and an output not yet committed when it ends
+// (a run-time error) is given up at exit, its temporary removed.
+yox::app::OutputFile traceFile;
+yox::app::OutputFile imageFile;
+
+[[noreturn]] void outputFailed(const yox::app::OutputFile& output) {
+  std::cerr << "yoxrender: " << output.failureText() << "\n";
+  yox::endProgram(STATUS_FAILED);
 }
 
 }  // namespace
@@ -199,29 +224,29 @@ int main(int argc, char** argv) {
   }
   const RenderOptions& options = std::get<RenderOptions>(parsed);
 
-  std::unique_ptr<platform::Host> host = makeHost(options, argc, argv);
+  // Every word of the command line is the program's; the toolkit takes its
+  // settings from the environment.
+  int toolkitArgc = 1;
+  char* toolkitArgv[] = {argv[0], nullptr};
+  std::unique_ptr<platform::Host> host = makeHost(options, toolkitArgc, toolkitArgv);
   if (!host) {
     std::cerr << "yoxrender: --metrics fonts is not available in this build (it has "
                  "no desktop host); use --metrics fixed\n";
     return STATUS_BAD_OPTIONS;
   }
 
-  // The process ends inside the viewer's own end, never by returning here, so
-  // the trace file has static storage and is closed at exit.
-  static std::ofstream traceFile;
-  std::ostream* trace = nullptr;
-  if (options.tracePath) {
-    if (*options.tracePath == "-") {
-      trace = &std::cout;
-    } else {
-      traceFile.open(*options.tracePath, std::ios::binary | std::ios::trunc);
-      if (!traceFile) {
-        std::cerr << "yoxrender: cannot write " << *options.tracePath << "\n";
-        return STATUS_FAILED;
-      }
-      trace = &traceFile;
-    }
+  // Both outputs are opened before any work, so that one that cannot be
+  // written ends the run at once.
+  if (options.outputPath && !imageFile.open(*options.outputPath)) {
+    std::cerr << "yoxrender: " << imageFile.failureText() << "\n";
+    return STATUS_FAILED;
   }
+  if (options.tracePath && !traceFile.open(*options.tracePath)) {
+    std::cerr << "yoxrender: " << traceFile.failureText() << "\n";
+    return STATUS_FAILED;
+  }
+  static yox::app::SinkStream traceStream(traceFile);
+  std::ostream* trace = options.tracePath ? &traceStream : nullptr;
 
   platform::installHost(std::move(host));
 
@@ -231,15 +256,29 @@ int main(int argc, char** argv) {
   // box lets through during the start-up is not part of it.
   if (trace) platform::setTrace(trace);
   win16::UpdateWindow(yox::mainWindow);
-  if (trace) platform::setTrace(nullptr);
+  // Each output is finished first and all are renamed into place together,
+  // so that a run that fails leaves every one of them as it was.
+  if (trace) {
+    platform::setTrace(nullptr);
+    trace->flush();
+    if (!traceFile.finish()) outputFailed(traceFile);
+  }
 
   if (options.outputPath) {
     const platform::HostWindow window = platform::core().hostWindowOf(yox::mainWindow);
-    if (!platform::host().saveSurface(window, *options.outputPath,
-                                      options.thumbnail.value_or(0))) {
-      std::cerr << "yoxrender: cannot write " << *options.outputPath << "\n";
+    if (!platform::host().saveSurface(window, imageFile, options.thumbnail.value_or(0))) {
+      if (imageFile.error() != 0) outputFailed(imageFile);
+      // The sink never failed: the host had no image to give.
+      imageFile.abandon();
+      const std::int64_t width = options.size.width;
+      const std::int64_t height = options.size.height;
+      std::cerr << "yoxrender: image of " << width << "\u00d7" << height
+                << " too large: " << width * height * 4 << " bytes\n";
       yox::endProgram(STATUS_FAILED);
     }
+    if (!imageFile.finish()) outputFailed(imageFile);
   }
+  if (options.outputPath && !imageFile.commit()) outputFailed(imageFile);
+  if (options.tracePath && !traceFile.commit()) outputFailed(traceFile);
   yox::finishProgram();
 }

@@ -59,6 +59,12 @@ void loadDocument() {
   releaseDocument();
   openDocumentFile(documentName);
   const std::int32_t length = measureDocumentFile();
+  // A file too long for the format is that, whatever its length: the check
+  // comes before the block is asked for, so a huge file never becomes an
+  // allocation of its size or an out-of-memory error.
+  if (static_cast<std::uint32_t>(length) > DOCUMENT_MAX_BYTES) {
+    raiseFatalError(ERROR_FILE_TOO_LARGE);
+  }
 
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(length));
   if (!block) raiseFatalError(ERROR_OUT_OF_MEMORY);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_sink.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -133,11 +134,13 @@ class Host {
   virtual void messageBox(HostWindow owner, const std::string& text,
                           const std::string& caption, std::uint16_t style) = 0;
 
-  // Writes the client area of a window as a PNG file, scaled so that its
-  // longer side is `maxSide` pixels when that is not 0. False when the host
-  // has no pixels (the headless host) or the file cannot be written.
-  virtual bool saveSurface(HostWindow window, const std::string& path, int maxSide) {
-    (void)window, (void)path, (void)maxSide;
+  // Encodes the client area of a window as PNG into `sink`, scaled so that
+  // its longer side is `maxSide` pixels when that is not 0. False when the
+  // sink failed (it keeps the reason) or when the host has no pixels to
+  // give: the headless host, or an image that could not be allocated (the
+  // sink then has not failed).
+  virtual bool saveSurface(HostWindow window, ByteSink& sink, int maxSide) {
+    (void)window, (void)sink, (void)maxSide;
     return false;
   }
 

@@ -1,92 +1,18 @@
 // yoxrender run as a program: its options, exit statuses and outputs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "yoxrender_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class YoxrenderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("yoxrender-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path file(const std::string& name) const { return dir_ / name; }
-
-  fs::path document(const std::string& name, const std::string& bytes) const {
-    writeFile(file(name), bytes);
-    return file(name);
-  }
-
-  // Runs yoxrender with the arguments; standard output and error are caught
-  // in files.
-  RunResult run(const std::vector<std::string>& args) const { return runIn(args, {}); }
-
-  // The same, started in the directory `cwd` when one is given.
-  RunResult runIn(const std::vector<std::string>& args, const fs::path& cwd) const {
-    std::vector<std::string> all{YOXRENDER_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const std::string out = file("stdout").string();
-    const std::string err = file("stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    RunResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int wstatus = 0;
-      waitpid(pid, &wstatus, 0);
-      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
-  }
-
-  fs::path dir_;
-};
+using yox::test::readFile;
+using yox::test::RunResult;
+using yox::test::YoxrenderTest;
 
 TEST_F(YoxrenderTest, HelpPrintsTheUsageOnStandardOutput) {
   const RunResult r = run({"--help"});
@@ -109,6 +35,7 @@ TEST_F(YoxrenderTest, BadOptionsGiveTheUsageAndStatus2) {
       {"--metrics", "exact", doc},
       {"--trace"},
       {doc, doc},
+      {""},
       {"--thumbnail", "64", doc},
       {"--thumbnail", "0", "-o", "x.png", doc},
       {"--thumbnail", "64", "-o", "x.png", "--metrics", "fixed", doc},
@@ -212,10 +139,10 @@ TEST_F(YoxrenderTest, ExitStatusIsTheViewers) {
 
 TEST_F(YoxrenderTest, TraceFileThatCannotBeWrittenIsAFailure) {
   const std::string doc = document("a.yox", "a").string();
-  const RunResult r =
-      run({"--metrics", "fixed", "--trace", file("no/such/dir/t").string(), doc});
+  const std::string trace = file("no/such/dir/t").string();
+  const RunResult r = run({"--metrics", "fixed", "--trace", trace, doc});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+  EXPECT_EQ(r.err, "yoxrender: " + trace + ": No such file or directory\n");
 }
 
 #ifndef YOX_WITH_QT
@@ -248,9 +175,34 @@ TEST_F(YoxrenderTest, WritesThePageAndItsThumbnailAsPng) {
   EXPECT_EQ(thumb.status, 0) << thumb.err;
   EXPECT_EQ(pngSize(readFile(file("t.png"))), (std::pair<int, int>{64, 40}));
 
-  const RunResult unwritable = run({"-o", file("no/such/dir/p.png").string(), doc});
+  const std::string nowhere = file("no/such/dir/p.png").string();
+  const RunResult unwritable = run({"-o", nowhere, doc});
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos);
+  EXPECT_EQ(unwritable.err, "yoxrender: " + nowhere + ": No such file or directory\n");
+}
+
+// A run that only traces keeps no pixels: its memory is that of a small page
+// whatever --size says.
+TEST_F(YoxrenderTest, TraceOnlyMemoryDoesNotGrowWithTheSize) {
+  const std::string doc = document("a.yox", "<H1>Title</H>\r\nText").string();
+  const RunResult small = run({"--size", "640x480", "--trace", "/dev/null", doc});
+  const RunResult huge = run({"--size", "32767x32767", "--trace", "/dev/null", doc});
+  ASSERT_EQ(small.status, 0) << small.err;
+  ASSERT_EQ(huge.status, 0) << huge.err;
+  EXPECT_LT(huge.maxResidentKiB, small.maxResidentKiB * 3 / 2)
+      << small.maxResidentKiB << " KiB for 640x480";
+}
+
+// An image whose pixels cannot be had is reported as that, in one line, and
+// leaves no file.
+TEST_F(YoxrenderTest, ImageThatCannotBeAllocatedIsTooLarge) {
+  const std::string doc = document("a.yox", "Text").string();
+  const std::string out = file("page.png").string();
+  const RunResult r = run({"--size", "20000x20000", "-o", out, doc},
+                          {"prlimit", "--as=1000000000", "--"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "yoxrender: image of 20000\u00d720000 too large: 1600000000 bytes\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 #endif
 

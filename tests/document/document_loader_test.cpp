@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -42,6 +43,13 @@ std::string noNulBytes(std::size_t size) {
   std::string s(size, '\0');
   for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(1 + i % 255);
   return s;
+}
+
+// A file of `size` bytes that takes no room on the disk.
+std::string sparseFile(DocumentLoaderTest& t, off_t size) {
+  const std::string path = t.writeFile("sparse.yox", "");
+  EXPECT_EQ(::truncate(path.c_str(), size), 0);
+  return path;
 }
 
 struct ContentCase {
@@ -111,6 +119,17 @@ TEST_F(DocumentLoaderTest, FailedLoadsEndTheProgramWithTheirError) {
        "yoxview Runtime Error -002", 254},
       {"65,536 bytes",
        [](DocumentLoaderTest& t) { return t.writeFile("big.yox", noNulBytes(65536)); },
+       "yoxview Runtime Error  077", 77},
+      {"65,536 bytes and no memory for them",
+       [](DocumentLoaderTest& t) {
+         failGlobalAlloc(1, 1);
+         return t.writeFile("big.yox", noNulBytes(65536));
+       },
+       "yoxview Runtime Error  077", 77},
+      {"16 MiB and one byte",
+       [](DocumentLoaderTest& t) { return sparseFile(t, (16 << 20) + 1); },
+       "yoxview Runtime Error  077", 77},
+      {"3 GiB", [](DocumentLoaderTest& t) { return sparseFile(t, 3LL << 30); },
        "yoxview Runtime Error  077", 77},
       {"no read buffer",
        [](DocumentLoaderTest& t) {

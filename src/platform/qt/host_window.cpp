@@ -109,6 +109,7 @@ HostWindowWidget::HostWindowWidget(const HostWindowSetup& setup, WindowInput& in
       input_(input),
       spec_(setup.spec),
       fixedClientSize_(setup.fixedClientSize),
+      pixels_(setup.pixels),
       background_(colorOf(setup.spec.background)) {
   setObjectName(QStringLiteral("yoxWindow"));
   setProperty(kHostWindowProperty, QVariant::fromValue(id_.id));
@@ -151,11 +152,18 @@ ClientSize HostWindowWidget::clientSize() const {
 }
 
 void HostWindowWidget::resetSurface() {
-  if (fixedClientSize_) {
-    surface_.reset(QSize(fixedClientSize_->width, fixedClientSize_->height), 1.0,
-                   background_);
-  } else {
-    surface_.reset(client_->size(), client_->devicePixelRatioF(), background_);
+  const QSize logical = fixedClientSize_
+                            ? QSize(fixedClientSize_->width, fixedClientSize_->height)
+                            : client_->size();
+  const qreal ratio = fixedClientSize_ ? 1.0 : client_->devicePixelRatioF();
+  if (pixels_ == Pixels::None) {
+    surface_.resetWithoutPixels(logical);
+    return;
+  }
+  // A window that could show nothing of what is drawn is no window: the
+  // host ends the program with a message instead of painting nothing.
+  if (!surface_.reset(logical, ratio, background_)) {
+    input_.surfaceLost(id_, Surface::pixelSizeOf(logical, ratio));
   }
 }
 

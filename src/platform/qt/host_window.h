@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/host.h"
+#include "platform/qt/qt_host.h"
 #include "platform/qt/surface.h"
 #include "platform/qt/window_input.h"
 
@@ -64,6 +65,7 @@ struct HostWindowSetup {
   // Fixed client size (drawing off screen); the widgets then do not size
   // the surface.
   std::optional<ClientSize> fixedClientSize;
+  Pixels pixels = Pixels::Kept;
 };
 
 class HostWindowWidget final : public QWidget {
@@ -105,6 +107,7 @@ class HostWindowWidget final : public QWidget {
   WindowInput& input_;
   WindowSpec spec_;
   std::optional<ClientSize> fixedClientSize_;
+  Pixels pixels_;
   QColor background_;
   Surface surface_;
   QVBoxLayout* layout_ = nullptr;

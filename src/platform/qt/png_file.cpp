@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace platform::qt {
@@ -22,16 +20,12 @@ void putBigEndian(unsigned char* at, std::uint32_t value) {
   at[3] = static_cast<unsigned char>(value);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 class PngOutput {
  public:
-  explicit PngOutput(std::FILE* file) : file_(file) {}
+  explicit PngOutput(ByteSink& sink) : sink_(sink) {}
 
   void bytes(const unsigned char* data, std::size_t count) {
-    if (ok_ && count > 0 && std::fwrite(data, 1, count, file_) != count) ok_ = false;
+    if (ok_ && count > 0 && !sink_.write(data, count)) ok_ = false;
   }
   // Length, type, data and the CRC of type and data.
   void chunk(const char (&type)[5], const unsigned char* data, std::size_t count) {
@@ -49,12 +43,12 @@ class PngOutput {
   bool ok() const { return ok_; }
 
  private:
-  std::FILE* file_;
+  ByteSink& sink_;
   bool ok_ = true;
 };
 
-bool write(const QImage& image, std::FILE* file) {
-  PngOutput out(file);
+bool encode(const QImage& image, ByteSink& sink) {
+  PngOutput out(sink);
   static constexpr unsigned char kSignature[8] = {0x89, 'P',  'N',  'G',
                                                   '\r', '\n', 0x1A, '\n'};
   out.bytes(kSignature, sizeof kSignature);
@@ -114,20 +108,13 @@ bool write(const QImage& image, std::FILE* file) {
 
 }  // namespace
 
-bool writePngFile(const QImage& image, const std::string& path) {
+bool writePng(const QImage& image, ByteSink& sink) {
   if (image.isNull()) return false;
   const QImage rgb = image.format() == QImage::Format_RGB32
                          ? image
                          : image.convertToFormat(QImage::Format_RGB32);
-  bool written = false;
-  {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    written = write(rgb, file.get());
-    written = std::fflush(file.get()) == 0 && written;
-  }
-  if (!written) std::remove(path.c_str());
-  return written;
+  if (rgb.isNull()) return false;
+  return encode(rgb, sink);
 }
 
 }  // namespace platform::qt

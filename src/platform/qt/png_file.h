@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QImage>
-#include <string>
+
+#include "platform/byte_sink.h"
 
 namespace platform::qt {
 
-// The colours of the image, without alpha. False when the file cannot be
-// written; a file left unfinished is removed.
-bool writePngFile(const QImage& image, const std::string& path);
+// The colours of the image, without alpha. False when the image is null or
+// cannot be converted, or when the sink fails (it keeps the reason); what
+// becomes of bytes already written is the sink owner's matter.
+bool writePng(const QImage& image, ByteSink& sink);
 
 }  // namespace platform::qt

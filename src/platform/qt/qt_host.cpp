@@ -75,7 +75,7 @@ class QtHost final : public Host, private WindowInput {
   void messageBox(HostWindow owner, const std::string& text, const std::string& caption,
                   std::uint16_t style) override;
 
-  bool saveSurface(HostWindow window, const std::string& path, int maxSide) override;
+  bool saveSurface(HostWindow window, ByteSink& sink, int maxSide) override;
   [[noreturn]] void exitProcess(int status) override;
 
  private:
@@ -85,6 +85,7 @@ class QtHost final : public Host, private WindowInput {
   void closeRequested(HostWindow window) override;
   void scrollAction(HostWindow window, win16::WPARAM code, std::int16_t pos) override;
   void clientResized(HostWindow window) override;
+  [[noreturn]] void surfaceLost(HostWindow window, QSize pixels) override;
 
   HostWindowWidget* find(HostWindow window) const;
   // Runs a call into the core that the user's input started, and lets a
@@ -197,9 +198,12 @@ HostWindow QtHost::createWindow(const WindowSpec& spec) {
     ++nextWindow_;
   } while (nextWindow_ == 0 || windows_.contains(nextWindow_));
   const HostWindow id{nextWindow_};
-  auto* widget = new HostWindowWidget(
-      HostWindowSetup{.id = id, .spec = spec, .fixedClientSize = options_.clientSize},
-      *this);
+  auto* widget =
+      new HostWindowWidget(HostWindowSetup{.id = id,
+                                           .spec = spec,
+                                           .fixedClientSize = options_.clientSize,
+                                           .pixels = options_.pixels},
+                           *this);
   windows_.emplace(id.id, widget);
   // Drawing off screen to a fixed size shows nothing at all.
   if ((spec.style & win16::WS_VISIBLE) && !options_.clientSize) {
@@ -292,9 +296,9 @@ void QtHost::messageBox(HostWindow owner, const std::string& text,
   runMessageBox(find(owner), text, caption, style);
 }
 
-bool QtHost::saveSurface(HostWindow window, const std::string& path, int maxSide) {
+bool QtHost::saveSurface(HostWindow window, ByteSink& sink, int maxSide) {
   HostWindowWidget* widget = find(window);
-  return widget && widget->surface().save(path, maxSide);
+  return widget && widget->surface().save(sink, maxSide);
 }
 
 void QtHost::exitProcess(int status) {
@@ -349,6 +353,16 @@ void QtHost::clientResized(HostWindow window) {
     return;
   }
   feedCore(window, [&](win16::HWND hwnd) { core().clientResized(hwnd); });
+}
+
+void QtHost::surfaceLost(HostWindow window, QSize pixels) {
+  (void)window;
+  // Said on standard error rather than in a box: a box needs memory too.
+  std::cerr << QCoreApplication::applicationName().toStdString() << ": image of "
+            << pixels.width() << "\u00d7" << pixels.height()
+            << " too large: " << qint64{pixels.width()} * pixels.height() * 4
+            << " bytes\n";
+  exitProcess(STATUS_RESOURCE_EXHAUSTED);
 }
 
 void QtHost::flushDeferredResizes() {

@@ -17,6 +17,10 @@ enum class MessageBoxOutput { Automatic, Dialog, StandardError };
 // the installed Liberation files itself.
 enum class MetricFonts { AsInstalled, Ensure };
 
+// Whether windows keep the pixels of what is drawn. None suits a run that
+// only measures and traces: its memory then does not grow with the window.
+enum class Pixels { Kept, None };
+
 struct QtHostOptions {
   // Draw off screen with Qt's offscreen platform: no display needed.
   bool offscreen = false;
@@ -24,7 +28,12 @@ struct QtHostOptions {
   std::optional<ClientSize> clientSize;
   MessageBoxOutput messageBoxes = MessageBoxOutput::Automatic;
   MetricFonts metricFonts = MetricFonts::AsInstalled;
+  Pixels pixels = Pixels::Kept;
 };
+
+// The exit status when the host runs out of a resource it cannot do without
+// (memory for a window's pixels), after one line on standard error.
+inline constexpr int STATUS_RESOURCE_EXHAUSTED = 1;
 
 // The name of the desktop entry, also the application's id on Wayland.
 inline constexpr const char* kDesktopFileName = "org.yoxview.Viewer";

@@ -15,14 +15,32 @@ QColor colorOf(COLORREF color) {
                 win16::GetBValue(color));
 }
 
-void Surface::reset(QSize logicalSize, qreal devicePixelRatio, QColor fill) {
+QSize Surface::pixelSizeOf(QSize logicalSize, qreal devicePixelRatio) {
+  const QSize logical = logicalSize.expandedTo(QSize(0, 0));
+  return QSize(static_cast<int>(logical.width() * devicePixelRatio + 0.5),
+               static_cast<int>(logical.height() * devicePixelRatio + 0.5));
+}
+
+bool Surface::reset(QSize logicalSize, qreal devicePixelRatio, QColor fill) {
   painter_.reset();
+  // The old pixels go before the new ones are asked for.
+  image_ = QImage();
   logicalSize_ = logicalSize.expandedTo(QSize(0, 0));
-  const QSize pixels(static_cast<int>(logicalSize_.width() * devicePixelRatio + 0.5),
-                     static_cast<int>(logicalSize_.height() * devicePixelRatio + 0.5));
+  ratio_ = devicePixelRatio;
+  const QSize pixels = pixelSizeOf(logicalSize_, devicePixelRatio);
+  if (pixels.isEmpty()) return true;
   image_ = QImage(pixels, QImage::Format_RGB32);
+  if (image_.isNull()) return false;
   image_.setDevicePixelRatio(devicePixelRatio);
   image_.fill(fill);
+  return true;
+}
+
+void Surface::resetWithoutPixels(QSize logicalSize) {
+  painter_.reset();
+  image_ = QImage();
+  logicalSize_ = logicalSize.expandedTo(QSize(0, 0));
+  ratio_ = 1.0;
 }
 
 QPainter& Surface::painter() {
@@ -136,7 +154,7 @@ void Surface::drawLine(const LineDraw& line) {
   p.drawLine(line.x1, line.y1, line.x2, line.y2);
 }
 
-bool Surface::save(const std::string& path, int maxSide) {
+bool Surface::save(ByteSink& sink, int maxSide) {
   const QImage& full = image();
   if (full.isNull()) return false;
   QImage out = full;
@@ -144,7 +162,8 @@ bool Surface::save(const std::string& path, int maxSide) {
     out = full.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio,
                       Qt::SmoothTransformation);
   }
-  return writePngFile(out, path);
+  if (out.isNull()) return false;
+  return writePng(out, sink);
 }
 
 }  // namespace platform::qt

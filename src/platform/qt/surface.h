@@ -24,10 +24,16 @@ QColor colorOf(COLORREF color);
 
 class Surface {
  public:
-  // Replaces the image by one of the given size, filled with `fill`.
-  void reset(QSize logicalSize, qreal devicePixelRatio, QColor fill);
+  // Replaces the image by one of the given size, filled with `fill`. False
+  // when its pixels cannot be allocated; the surface then has none.
+  bool reset(QSize logicalSize, qreal devicePixelRatio, QColor fill);
+  // A surface of the given size that keeps no pixels: drawing into it does
+  // nothing (a run that only measures and traces).
+  void resetWithoutPixels(QSize logicalSize);
+  // The pixels that a surface of this size needs, at 4 bytes each.
+  static QSize pixelSizeOf(QSize logicalSize, qreal devicePixelRatio);
   QSize logicalSize() const { return logicalSize_; }
-  qreal devicePixelRatio() const { return image_.devicePixelRatio(); }
+  qreal devicePixelRatio() const { return ratio_; }
 
   void fillRect(const RECT& rect, COLORREF color);
   // One background fill for the cells, one glyph run, and the lines of
@@ -41,9 +47,10 @@ class Surface {
     finish();
     return image_;
   }
-  // Writes the image as PNG, scaled smoothly so that its longer side is
-  // `maxSide` pixels when that is above 0.
-  bool save(const std::string& path, int maxSide);
+  // Encodes the image as PNG into `sink`, scaled smoothly so that its longer
+  // side is `maxSide` pixels when that is above 0. False, with the sink
+  // untouched, when there is no image or its scaled copy cannot be made.
+  bool save(ByteSink& sink, int maxSide);
 
  private:
   QPainter& painter();
@@ -55,6 +62,7 @@ class Surface {
 
   QImage image_;
   QSize logicalSize_;
+  qreal ratio_ = 1.0;
   std::unique_ptr<QPainter> painter_;
   // The image's pixel rows while the painter draws into them at one device
   // pixel per logical pixel; null otherwise.

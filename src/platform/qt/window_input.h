@@ -2,6 +2,7 @@
 // into the core's messages.
 #pragma once
 
+#include <QSize>
 #include <cstdint>
 
 #include "platform/host.h"
@@ -18,6 +19,9 @@ class WindowInput {
   virtual void closeRequested(HostWindow window) = 0;
   virtual void scrollAction(HostWindow window, win16::WPARAM code, std::int16_t pos) = 0;
   virtual void clientResized(HostWindow window) = 0;
+  // The window's surface of this many pixels could not be allocated; the
+  // call does not return.
+  [[noreturn]] virtual void surfaceLost(HostWindow window, QSize pixels) = 0;
 
  protected:
   ~WindowInput() = default;
