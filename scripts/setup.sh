@@ -8,10 +8,10 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev zlib1g-dev libxdamage-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev zlib1g-dev libxdamage-dev
   libcairo2-dev libspng-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fontconfig
-  xvfb xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info libxml2-utils librsvg2-bin groff-base
   poppler-utils appstream bash-completion
   qt6-wayland weston dbus at-spi2-core python3-pyatspi

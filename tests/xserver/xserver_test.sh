@@ -363,7 +363,177 @@ case_no_display() {
   while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
   DISPLAY=":$number" start_viewer
   expect_exit 1
-  grep -q 'no display' "$work/viewer.err" || fail "no message about the display"
+  grep -q "cannot open display \":$number\"" "$work/viewer.err" ||
+    fail "no message about the display"
+}
+
+# Displays that cannot be used, each with one line that names it and a
+# reason, and status 1: a port nobody listens on, a host that does not
+# exist, a screen the server does not have, a server that refuses us.
+expect_display_refused() {
+  local display=$1 reason=$2 line
+  DISPLAY=$display XAUTHORITY=$work/no-cookies start_viewer
+  expect_exit 1
+  line=$(cat "$work/viewer.err")
+  [ "$(wc -l <"$work/viewer.err")" -eq 1 ] || fail "$display: more than one line: $line"
+  [[ $line == "yoxview: cannot open display \"$display\": $reason"* ]] ||
+    fail "$display: $line"
+}
+
+case_unusable_displays() {
+  local port=6099 cookie
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+  expect_display_refused "127.0.0.1:$((port - 6000))" "the server cannot be reached"
+  expect_display_refused "nosuchhost.invalid:0" "the server cannot be reached"
+  start_xserver 640x480
+  expect_display_refused "$DISPLAY.5" "the server has no such screen"
+  stop "$xvfb_pid" || true
+  xvfb_pid=
+  # A server that asks for a cookie the viewer does not have.
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  XAUTHORITY=$work/server-cookies xauth -q add :0 . "$cookie" 2>/dev/null ||
+    fail "cannot make a cookie"
+  : >"$work/display"
+  tied Xvfb -displayfd 3 -auth "$work/server-cookies" -screen 0 640x480x24 -nolisten tcp \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_until test -s "$work/display" || fail "Xvfb did not start"
+  expect_display_refused ":$(head -n1 "$work/display")" "the server refused the connection: "
+}
+
+case_unknown_host() {
+  YOXVIEW_HOST=gtk start_viewer
+  expect_exit 2
+  grep -q 'accepted values: qt (the default), headless' "$work/viewer.err" ||
+    fail "no list of the accepted values"
+}
+
+# Words that the toolkit would take for its own options are the document's
+# name: the viewer shows its window and the box for a missing file, and
+# ends as it does for one.
+case_toolkit_words() {
+  local id box
+  start_xserver 1024x768
+  start_viewer -platform foo.yox
+  id=$(find_window "The YOX-Viewer")
+  box=$(find_window "Error")
+  focus "$box"
+  key Return
+  expect_exit 254
+}
+
+# A window destroyed by another client ends the viewer as Exit does.
+case_window_destroyed() {
+  local id
+  start_xserver 1024x768
+  write_short_document
+  start_viewer "$work/short.yox"
+  id=$(find_window "The YOX-Viewer")
+  wait_until page_has_text "$id" "$(page_region 512 728)" || fail "the first page was not drawn"
+  xdotool windowclose "$id" 2>/dev/null || fail "cannot destroy the window"
+  expect_exit 0
+}
+
+# With no window manager, the keyboard is the new window's at once: Alt+F
+# opens the menu without a click or a focus from outside.
+case_keys_at_once() {
+  local id
+  start_xserver 1024x768
+  start_viewer
+  id=$(find_window "The YOX-Viewer")
+  wait_until test "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ||
+    fail "the window did not take the keyboard"
+  key alt+f
+  sleep 0.2
+  key o
+  find_window "Open\\.\\.\\." >/dev/null
+  key Escape
+  wait_gone "Open\\.\\.\\."
+  key alt+F4
+  expect_exit 0
+}
+
+# A window grown past the memory there is for its pixels ends with one line
+# and status 1 instead of showing nothing.
+case_huge_window() {
+  local id
+  start_xserver 1024x768
+  write_short_document
+  mkdir -m 700 "$work/runtime" 2>/dev/null || true
+  QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+    tied prlimit --as=1500000000 -- "$yoxview" "$work/short.yox" \
+    >"$work/viewer.out" 2>"$work/viewer.err" &
+  viewer_pid=$!
+  id=$(find_window "The YOX-Viewer")
+  wait_until page_has_text "$id" "$(page_region 512 728)" || fail "the first page was not drawn"
+  xdotool windowsize "$id" 32767 32767 2>/dev/null || fail "cannot resize"
+  expect_exit 1
+  grep -q '^yoxview: image of .* too large: [0-9]* bytes$' "$work/viewer.err" ||
+    fail "no message about the window's image"
+}
+
+# Under a resource limit the viewer either works (its window, the menu, the
+# dialog, and the end by Alt+F4) or ends within seconds with one line that
+# names the resource and status 1; it never hangs or dies by a signal.
+works_or_ends_clearly() {
+  local limit=$1 resource=$2 id status dialog
+  start_xserver 1024x768
+  mkdir -m 700 "$work/runtime" 2>/dev/null || true
+  # Started with only the standard descriptors, whatever the caller holds,
+  # so that the limits at the boundary mean the same everywhere.
+  (
+    for fd in /proc/self/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+    done
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+      tied prlimit "$limit" -- "$yoxview"
+  ) </dev/null >"$work/viewer.out" 2>"$work/viewer.err" &
+  viewer_pid=$!
+  if wait_until window_shown "The YOX-Viewer"; then
+    id=$(window_named "The YOX-Viewer")
+    wait_until test "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ||
+      fail "$limit: the window did not take the keyboard"
+    key alt+f
+    sleep 0.2
+    key o
+    dialog=$(find_window "Open\\.\\.\\.")
+    key Escape
+    wait_gone "Open\\.\\.\\."
+    focus "$id"
+    key alt+F4
+    expect_exit 0
+    echo "works"
+  else
+    viewer_ended || fail "$limit: neither a window nor an end"
+    status=0
+    wait "$viewer_pid" || status=$?
+    viewer_pid=
+    [ "$status" -eq 1 ] || fail "$limit: exit status $status, expected 1"
+    [ "$(wc -l <"$work/viewer.err")" -eq 1 ] || fail "$limit: not one line"
+    grep -q "$resource" "$work/viewer.err" || fail "$limit: no word of $resource"
+    echo "ends"
+  fi
+  stop "$xvfb_pid" || true
+  xvfb_pid=
+}
+
+case_descriptor_limits() {
+  local n outcome
+  # 64 free descriptors beyond the three standard ones are the least.
+  for n in ${LIMITS:-8 16 17 21 66 67 200}; do
+    outcome=$(works_or_ends_clearly "--nofile=$n:$n" "file descriptors")
+    echo "nofile $n: $outcome" >&2
+  done
+}
+
+case_address_space_limits() {
+  local n outcome
+  # 1,000 MB is the least.
+  for n in ${LIMITS:-250 500 999 1000 1500}; do
+    outcome=$(works_or_ends_clearly "--as=$((n * 1000000))" "address space")
+    echo "as ${n}MB: $outcome" >&2
+  done
 }
 
 case "$case_name" in
@@ -374,6 +544,14 @@ case "$case_name" in
   open_dialog) case_open_dialog ;;
   resize) case_resize ;;
   no_display) case_no_display ;;
+  unusable_displays) case_unusable_displays ;;
+  unknown_host) case_unknown_host ;;
+  toolkit_words) case_toolkit_words ;;
+  window_destroyed) case_window_destroyed ;;
+  keys_at_once) case_keys_at_once ;;
+  huge_window) case_huge_window ;;
+  descriptor_limits) case_descriptor_limits ;;
+  address_space_limits) case_address_space_limits ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

@@ -1,9 +1,14 @@
 // Whether the desktop host can reach a display, found out without letting
-// Qt try: Qt ends the process when its platform cannot connect.
+// Qt try: Qt ends the process when its platform cannot connect. An X
+// display is tried for real, with a connection of its own that is closed
+// again at once, so that a server that refuses us, a screen it does not
+// have or a host that does not answer all end with a message.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -38,20 +43,86 @@ bool canConnect(const std::string& path, bool abstractName) {
   return connected;
 }
 
-// A local X display (":0", ":1.0", "unix:2") answers on its socket; a
-// display on another host is taken to be there.
-bool x11Reachable(const std::string& display) {
-  const std::size_t colon = display.rfind(':');
-  if (colon == std::string::npos) return false;
-  const std::string host = display.substr(0, colon);
-  if (!host.empty() && host != "unix") return true;
-  std::string number = display.substr(colon + 1);
-  number = number.substr(0, number.find('.'));
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
+// Catches what the connection library writes on standard error while it
+// lives: a server that refuses the connection sends its reason, and the
+// library prints it there itself. The program says it in its own one line.
+class StandardErrorCatch {
+ public:
+  StandardErrorCatch() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    saved_ = ::dup(STDERR_FILENO);
+    if (saved_ < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      if (saved_ >= 0) ::close(saved_);
+      saved_ = -1;
+      return;
+    }
+    ::close(ends[1]);
+    reader_ = ends[0];
   }
-  const std::string socketPath = "/tmp/.X11-unix/X" + number;
-  return canConnect(socketPath, true) || canConnect(socketPath, false);
+  ~StandardErrorCatch() { release(); }
+  StandardErrorCatch(const StandardErrorCatch&) = delete;
+  StandardErrorCatch& operator=(const StandardErrorCatch&) = delete;
+
+  // Puts standard error back and gives what was written meanwhile.
+  std::string release() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    }
+    std::string text;
+    if (reader_ >= 0) {
+      char bytes[512];
+      ssize_t got = 0;
+      while ((got = ::read(reader_, bytes, sizeof bytes)) > 0) {
+        text.append(bytes, static_cast<std::size_t>(got));
+      }
+      ::close(reader_);
+      reader_ = -1;
+    }
+    return text;
+  }
+
+ private:
+  int saved_ = -1;
+  int reader_ = -1;
+};
+
+// The first line of a text, without blanks around it.
+std::string firstLine(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  const std::size_t end = text.find_first_of("\r\n", begin);
+  std::string line = text.substr(begin, end == std::string::npos ? end : end - begin);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// Empty when the X display can be connected to; otherwise the reason.
+std::string x11Problem(const std::string& display) {
+  int screen = 0;
+  StandardErrorCatch caught;
+  xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+  const int error = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  const std::string serverReason = firstLine(caught.release());
+  switch (error) {
+    case 0:
+      return {};
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return "not a display name";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "the server has no such screen";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      return "out of memory";
+    default:
+      if (!serverReason.empty())
+        return "the server refused the connection: " + serverReason;
+      return "the server cannot be reached";
+  }
 }
 
 bool waylandReachable(const std::string& display) {
@@ -66,20 +137,32 @@ bool waylandReachable(const std::string& display) {
 
 }  // namespace
 
-bool displayAvailable() {
-  if (QGuiApplication::instance() != nullptr) return true;
+std::optional<std::string> displayProblem() {
+  if (QGuiApplication::instance() != nullptr) return std::nullopt;
   const std::string platform = environment("QT_QPA_PLATFORM");
   // Platforms that draw without a display server.
   for (std::string_view own : {"offscreen", "minimal", "vnc", "linuxfb", "eglfs"}) {
-    if (platform.starts_with(own)) return true;
+    if (platform.starts_with(own)) return std::nullopt;
   }
   const std::string wayland = environment("WAYLAND_DISPLAY");
   const std::string x11 = environment("DISPLAY");
-  if (platform.starts_with("wayland"))
-    return !wayland.empty() && waylandReachable(wayland);
-  if (platform.starts_with("xcb")) return !x11.empty() && x11Reachable(x11);
-  return (!x11.empty() && x11Reachable(x11)) ||
-         (!wayland.empty() && waylandReachable(wayland));
+  const auto cannotOpen = [](const std::string& name, const std::string& reason) {
+    return "cannot open display \"" + name + "\": " + reason;
+  };
+  const std::string none = "no display found; yoxrender draws pages without one";
+  const bool wantsWayland = platform.starts_with("wayland");
+  const bool wantsX11 = platform.starts_with("xcb");
+  if (!wantsX11 && !wayland.empty()) {
+    if (waylandReachable(wayland)) return std::nullopt;
+    if (wantsWayland || x11.empty()) {
+      return cannotOpen(wayland, "no compositor answers on its socket");
+    }
+  }
+  if (wantsWayland) return none;
+  if (x11.empty()) return none;
+  const std::string problem = x11Problem(x11);
+  if (problem.empty()) return std::nullopt;
+  return cannotOpen(x11, problem);
 }
 
 }  // namespace platform::qt

@@ -20,6 +20,7 @@
 #include "platform/core.h"
 #include "platform/qt/file_chooser.h"
 #include "platform/qt/font_table.h"
+#include "platform/qt/foreign_destroy_watch.h"
 #include "platform/qt/host_window.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/metric_fonts.h"
@@ -95,11 +96,13 @@ class QtHost final : public Host, private WindowInput {
   void schedulePump();
   void runPump();
   void flushDeferredResizes();
+  void nativeWindowDestroyed(quintptr nativeId);
   void tearDown();
 
   std::unique_ptr<QApplication> ownApplication_;
   QtHostOptions options_;
   std::unique_ptr<QObject> context_;
+  std::unique_ptr<ForeignDestroyWatch> destroyWatch_;
   FontTable fonts_;
   std::map<std::uint32_t, QPointer<HostWindowWidget>> windows_;
   std::uint32_t nextWindow_ = 0;
@@ -123,6 +126,11 @@ QtHost::QtHost(std::unique_ptr<QApplication> ownApplication, const QtHostOptions
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (!options_.offscreen) QGuiApplication::setWindowIcon(programIcon());
   if (options_.metricFonts == MetricFonts::Ensure) ensureMetricFonts();
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    destroyWatch_ = std::make_unique<ForeignDestroyWatch>(
+        [this](quintptr nativeId) { nativeWindowDestroyed(nativeId); });
+    qApp->installNativeEventFilter(destroyWatch_.get());
+  }
 #ifndef QT_NO_SESSIONMANAGER
   // The end of the desktop session asks every window whether it may end.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, context_.get(),
@@ -142,6 +150,10 @@ QtHost::~QtHost() { tearDown(); }
 void QtHost::tearDown() {
   if (tornDown_) return;
   tornDown_ = true;
+  if (destroyWatch_ && QCoreApplication::instance() != nullptr) {
+    qApp->removeNativeEventFilter(destroyWatch_.get());
+  }
+  destroyWatch_.reset();
   if (QCoreApplication::instance() != nullptr) {
     for (auto& [id, widget] : windows_) delete widget.data();
   }
@@ -208,6 +220,10 @@ HostWindow QtHost::createWindow(const WindowSpec& spec) {
   // Drawing off screen to a fixed size shows nothing at all.
   if ((spec.style & win16::WS_VISIBLE) && !options_.clientSize) {
     widget->show();
+    // Without a window manager nobody gives the window the keyboard; it asks
+    // for it, so that its keys (Alt+F) work at once. A window manager takes
+    // this as the request of a window shown for the first time.
+    widget->activateWindow();
     widget->clientArea().setFocus();
   }
   deferredResizes_.erase(id.id);
@@ -363,6 +379,19 @@ void QtHost::surfaceLost(HostWindow window, QSize pixels) {
             << " too large: " << qint64{pixels.width()} * pixels.height() * 4
             << " bytes\n";
   exitProcess(STATUS_RESOURCE_EXHAUSTED);
+}
+
+void QtHost::nativeWindowDestroyed(quintptr nativeId) {
+  // The host's own windows leave windows_ before Qt destroys them; a window
+  // still listed was destroyed by someone else. The program then ends as it
+  // does when the window is closed.
+  for (const auto& [id, widget] : windows_) {
+    if (widget && widget->testAttribute(Qt::WA_WState_Created) &&
+        widget->internalWinId() == static_cast<WId>(nativeId)) {
+      closeRequested(HostWindow{id});
+      return;
+    }
+  }
 }
 
 void QtHost::flushDeferredResizes() {

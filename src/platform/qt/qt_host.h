@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/host.h"
 
@@ -38,8 +39,9 @@ inline constexpr int STATUS_RESOURCE_EXHAUSTED = 1;
 // The name of the desktop entry, also the application's id on Wayland.
 inline constexpr const char* kDesktopFileName = "org.yoxview.Viewer";
 
-// True when a display can be reached (or offscreen was asked for).
-bool displayAvailable();
+// Nothing when a display can be used (or offscreen was asked for);
+// otherwise the one line that says why not, without the program's name.
+std::optional<std::string> displayProblem();
 
 // Makes the QApplication on first use; argc and argv must outlive the host.
 std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& options);
