@@ -181,6 +181,21 @@ TEST_F(YoxrenderTest, WritesThePageAndItsThumbnailAsPng) {
   EXPECT_EQ(unwritable.err, "yoxrender: " + nowhere + ": No such file or directory\n");
 }
 
+// Words that the toolkit knows as its own options are the program's: a trace
+// file named "-platform" and a document named "xcb" or "-stylesheet=...".
+TEST_F(YoxrenderTest, ToolkitOptionWordsBelongToTheCommandLine) {
+  const std::string missing = "yoxview Runtime Error -002\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--trace", "-platform", "xcb"},
+        std::vector<std::string>{"--trace", "-", "--", "-stylesheet=nosuch.qss"},
+        std::vector<std::string>{"--trace", "-", "--", "-reverse"}}) {
+    const RunResult r = run(args, {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.status, 254) << args[1] << ": " << r.err;
+    EXPECT_EQ(r.err, missing);
+  }
+  EXPECT_FALSE(std::filesystem::exists("-platform"));
+}
+
 // A run that only traces keeps no pixels: its memory is that of a small page
 // whatever --size says.
 TEST_F(YoxrenderTest, TraceOnlyMemoryDoesNotGrowWithTheSize) {
