@@ -299,8 +299,11 @@ TEST_F(OutputFileTest, SignalsRemoveTheTemporary) {
     while (entriesOf(dir_).size() < 6 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const std::vector<std::string> during = entriesOf(dir_);
-    ASSERT_EQ(during.size(), 6u) << "no temporary beside the image";
+    if (entriesOf(dir_).size() != 6u) {
+      ::kill(pid, SIGKILL);
+      finish(pid);
+      FAIL() << "no temporary beside the image";
+    }
     ::kill(pid, signalNumber);
     const RunResult r = finish(pid);
     EXPECT_EQ(r.signal, signalNumber);
