@@ -432,6 +432,7 @@ case_window_destroyed() {
   wait_until page_has_text "$id" "$(page_region 512 728)" || fail "the first page was not drawn"
   xdotool windowclose "$id" 2>/dev/null || fail "cannot destroy the window"
   expect_exit 0
+  [ ! -s "$work/viewer.err" ] || fail "messages on standard error"
 }
 
 # With no window manager, the keyboard is the new window's at once: Alt+F
@@ -524,7 +525,14 @@ case_descriptor_limits() {
   for n in ${LIMITS:-8 16 17 21 66 67 200}; do
     outcome=$(works_or_ends_clearly "--nofile=$n:$n" "file descriptors")
     echo "nofile $n: $outcome" >&2
+    case $n in
+      66) [ "$outcome" = ends ] || fail "66 descriptors: $outcome" ;;
+      67) [ "$outcome" = works ] || fail "67 descriptors: $outcome" ;;
+    esac
   done
+  # A low soft limit under a higher hard one is raised at start.
+  outcome=$(works_or_ends_clearly "--nofile=16:200" "file descriptors")
+  [ "$outcome" = works ] || fail "a soft limit of 16 under 200: $outcome"
 }
 
 case_address_space_limits() {
@@ -533,6 +541,10 @@ case_address_space_limits() {
   for n in ${LIMITS:-250 500 999 1000 1500}; do
     outcome=$(works_or_ends_clearly "--as=$((n * 1000000))" "address space")
     echo "as ${n}MB: $outcome" >&2
+    case $n in
+      999) [ "$outcome" = ends ] || fail "999 MB: $outcome" ;;
+      1000) [ "$outcome" = works ] || fail "1000 MB: $outcome" ;;
+    esac
   done
 }
 
