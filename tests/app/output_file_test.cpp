@@ -265,9 +265,11 @@ TEST_F(OutputFileTest, OutputsReachTheirTargets) {
   const std::string pipe = fifo();
   r = run({"--metrics", "fixed", "--trace", pipe, doc_});
   EXPECT_EQ(r.status, 0) << r.err;
-  char bytes[64] = {};
-  EXPECT_GT(::read(fifoReader_, bytes, sizeof bytes), 0);
-  EXPECT_EQ(std::string(bytes).rfind("{\"op\":\"paint\"", 0), 0u);
+  std::string bytes(64, '\0');
+  const ssize_t got = ::read(fifoReader_, bytes.data(), bytes.size());
+  ASSERT_GT(got, 0);
+  bytes.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(bytes.rfind("{\"op\":\"paint\"", 0), 0u);
   EXPECT_TRUE(S_ISFIFO(identityOf(pipe).mode));
 
   for (const char* device : {"/dev/null", "/dev/stdout"}) {

@@ -211,6 +211,9 @@ TEST_F(YoxrenderTest, TraceOnlyMemoryDoesNotGrowWithTheSize) {
 // An image whose pixels cannot be had is reported as that, in one line, and
 // leaves no file.
 TEST_F(YoxrenderTest, ImageThatCannotBeAllocatedIsTooLarge) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitized program's shadow memory does not fit under the limit";
+#endif
   const std::string doc = document("a.yox", "Text").string();
   const std::string out = file("page.png").string();
   const RunResult r = run({"--size", "20000x20000", "-o", out, doc},

@@ -443,11 +443,11 @@ case_keys_at_once() {
   start_viewer
   id=$(find_window "The YOX-Viewer")
   wait_until test "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ||
-    fail "the window did not take the keyboard"
+    fail "the window did not take the keyboard (it is $(xdotool getwindowfocus 2>&1), not $id)"
   key alt+f
   sleep 0.2
   key o
-  find_window "Open\\.\\.\\." >/dev/null
+  focus "$(find_window "Open\\.\\.\\.")"
   key Escape
   wait_gone "Open\\.\\.\\."
   key alt+F4
@@ -499,6 +499,7 @@ works_or_ends_clearly() {
     sleep 0.2
     key o
     dialog=$(find_window "Open\\.\\.\\.")
+    focus "$dialog"
     key Escape
     wait_gone "Open\\.\\.\\."
     focus "$id"
