@@ -21,17 +21,7 @@
 namespace {
 
 constexpr int STATUS_NO_DISPLAY = 1;
-constexpr int STATUS_NO_RESOURCES = 1;
 constexpr int STATUS_BAD_SETTING = 2;
-
-// What the desktop viewer needs to get through its start, its menu and its
-// file dialog (measured: about 21 free descriptors and 500 MB of address
-// space, or more when the machine is busy, on Debian 12 with Qt 6.4), with room to spare.
-// Below these the toolkit fails in ways it does not survive (threads that cannot start,
-// event pipes that cannot be made) and hangs or aborts, so the viewer
-// refuses to start instead.
-constexpr rlim_t LIMIT_MIN_FREE_DESCRIPTORS = 64;
-constexpr rlim_t LIMIT_MIN_ADDRESS_SPACE = 1000ull * 1000 * 1000;
 
 // The arguments were split at blanks by the shell that started the program;
 // joining them again gives back one name.
@@ -76,6 +66,18 @@ void raiseOpenFileLimit() {
   ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+#ifdef YOX_WITH_QT
+constexpr int STATUS_NO_RESOURCES = 1;
+
+// What the desktop viewer needs to get through its start, its menu and its
+// file dialog, with room to spare. Measured on Debian 12 with Qt 6.4: about
+// 21 free descriptors, and 500 MB of address space on an idle machine but
+// more on a busy one. Below these the toolkit fails in ways it does not
+// survive (threads that cannot start, event pipes that cannot be made) and
+// hangs or aborts, so the viewer refuses to start instead.
+constexpr rlim_t LIMIT_MIN_FREE_DESCRIPTORS = 64;
+constexpr rlim_t LIMIT_MIN_ADDRESS_SPACE = 1000ull * 1000 * 1000;
+
 // Descriptors open now, inherited from the caller included.
 rlim_t openDescriptors() {
   rlim_t count = 0;
@@ -108,6 +110,7 @@ std::optional<std::string> resourceShortage() {
   }
   return std::nullopt;
 }
+#endif
 
 }  // namespace
 

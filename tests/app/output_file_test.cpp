@@ -65,6 +65,13 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
   return names;
 }
 
+// The outputs of this build: the image needs the desktop host's fonts.
+#ifdef YOX_WITH_QT
+const std::vector<std::string> kRoles = {"--trace", "-o"};
+#else
+const std::vector<std::string> kRoles = {"--trace"};
+#endif
+
 // Runs as an ordinary user when the tests run as root, so that file
 // permissions refuse what they refuse a user.
 std::vector<std::string> asUser() {
@@ -153,7 +160,7 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
       {"the other output is full", Failure::OtherOutputFull},
       {"the file size limit is reached", Failure::FileSizeLimit},
   };
-  for (const std::string role : {"--trace", "-o"}) {
+  for (const std::string& role : kRoles) {
     for (const auto& target : targets) {
       for (const auto& f : failures) {
         SCOPED_TRACE(role + " into a " + target.name + " when " + f.name);
@@ -164,7 +171,11 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
         TearDown();
         SetUp();
         const std::string path = (this->*target.make)();
+        const bool withImage = role == "-o" || f.failure == Failure::OtherOutputFull;
+        if (withImage && kRoles.size() < 2) continue;
         std::vector<std::string> args{role, path};
+        // A trace alone needs no fonts; an image does.
+        if (!withImage) args.insert(args.begin(), {"--metrics", "fixed"});
         if (f.failure == Failure::OtherOutputFull) {
           args.insert(args.end(),
                       {role == "-o" ? "--trace" : "-o", fullDeviceNamed("other-full")});
@@ -228,7 +239,7 @@ TEST_F(OutputFileTest, OutputThatIsTheDocumentIsAUsageError) {
   fs::create_symlink(doc_, symbolicLink);
   const std::string spelledOtherwise = (dir_ / "." / "doc.yox").string();
   for (const std::string& own : kRunnerFiles) writeFile(file(own), "");
-  for (const char* role : {"--trace", "-o"}) {
+  for (const std::string& role : kRoles) {
     for (const std::string& name :
          {doc_, hardLink.string(), symbolicLink.string(), spelledOtherwise}) {
       SCOPED_TRACE(std::string(role) + " " + name);
@@ -285,6 +296,9 @@ TEST_F(OutputFileTest, OutputsReachTheirTargets) {
 // Ended by a signal while an output is still a temporary: the temporary
 // goes, the old file stays, and the signal ends the program as it would.
 TEST_F(OutputFileTest, SignalsRemoveTheTemporary) {
+#ifndef YOX_WITH_QT
+  GTEST_SKIP() << "the image's temporary needs the desktop host";
+#endif
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
     TearDown();
