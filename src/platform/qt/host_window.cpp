@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "platform/messages.h"
+#include "platform/qt/accessible_page.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/windows_1252.h"
@@ -48,6 +49,7 @@ ClientArea::ClientArea(HostWindowWidget& owner) : QWidget(&owner), owner_(owner)
   setCursor(Qt::ArrowCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(0, 0);
+  installPageAccessibility();
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) { owner_.paintClient(event); }
@@ -242,6 +244,13 @@ void HostWindowWidget::paintClient(QPaintEvent* event) {
   const QRect drawn(QPoint(0, 0), surface_.logicalSize());
   if (!drawn.contains(event->rect())) painter.fillRect(event->rect(), background_);
   painter.drawImage(QPoint(0, 0), image);
+}
+
+void HostWindowWidget::paintPresented(const QRect& rect) {
+  const QString before = surface_.text().text();
+  const PageText::Change change = surface_.text().present(rect, surface_.logicalSize());
+  notifyPageChanged(client_, change, before, surface_.text().text());
+  client_->update(rect);
 }
 
 void HostWindowWidget::clientResized() {

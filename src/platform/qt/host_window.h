@@ -30,6 +30,7 @@ inline constexpr const char* kHostWindowProperty = "yoxHostWindow";
 class ClientArea final : public QWidget {
  public:
   explicit ClientArea(HostWindowWidget& owner);
+  HostWindowWidget& window() const { return owner_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -84,6 +85,9 @@ class HostWindowWidget final : public QWidget {
   // Places the outer frame where the window was asked to be, once the
   // window manager's decorations are known (none without one).
   void placeFrame();
+
+  // A paint of `rect` (client coordinates) is complete.
+  void paintPresented(const QRect& rect);
 
   // From the client area and the scroll bar.
   void paintClient(QPaintEvent* event);

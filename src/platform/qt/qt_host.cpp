@@ -192,7 +192,7 @@ void QtHost::present(HostWindow window, const RECT& rect) {
   HostWindowWidget* widget = find(window);
   if (!widget) return;
   widget->surface().finish();
-  widget->clientArea().update(
+  widget->paintPresented(
       QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 

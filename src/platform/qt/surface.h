@@ -17,6 +17,7 @@
 
 #include "platform/host.h"
 #include "platform/qt/font_table.h"
+#include "platform/qt/page_text.h"
 
 namespace platform::qt {
 
@@ -40,6 +41,9 @@ class Surface {
   // underline and strike-out.
   void drawText(const HostFontObject& font, const TextDraw& text);
   void drawLine(const LineDraw& line);
+  // The text that the paints drew, for screen readers.
+  PageText& text() { return text_; }
+  const PageText& text() const { return text_; }
 
   // Ends the drawing so far; the image then holds all of it.
   void finish();
@@ -63,6 +67,7 @@ class Surface {
   QImage image_;
   QSize logicalSize_;
   qreal ratio_ = 1.0;
+  PageText text_;
   std::unique_ptr<QPainter> painter_;
   // The image's pixel rows while the painter draws into them at one device
   // pixel per logical pixel; null otherwise.

@@ -1,0 +1,58 @@
+// The text of a window's page as it was last drawn, for screen readers: the
+// runs that one paint drew, in the order it drew them, with the place of
+// every character on the page. It is gathered while the page is drawn, so
+// that what a reader is told is what the window shows.
+//
+// A new line begins where a run is drawn at another top edge than the run
+// before it; each line ends with "\n". Runs on one line follow each other
+// directly, and where the page leaves room between two of them (a tab) the
+// text holds one "\t" for that room. Runs that lie wholly outside the client
+// area are not visible and are not part of the text.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace platform::qt {
+
+class RealisedFace;
+
+class PageText {
+ public:
+  // How the page changed with a paint.
+  enum class Change : std::uint8_t { NONE, PLACES, TEXT };
+
+  // A run drawn at (x, y) with the face's cell height and advances.
+  void addRun(int x, int y, std::span<const std::uint8_t> bytes, RealisedFace& face,
+              QSize client);
+  // Ends a paint of `painted` (client coordinates) in a client area of the
+  // size `client`: the runs drawn since the last paint take the place of
+  // those that the painted area held.
+  Change present(const QRect& painted, QSize client);
+
+  const QString& text() const { return text_; }
+  // Client coordinates of a character of text(); an empty rectangle for an
+  // offset outside it.
+  QRect characterRect(int offset) const;
+  // The character whose box holds the point, or -1.
+  int offsetAt(QPoint point) const;
+
+ private:
+  struct Run {
+    QRect cell;
+    QString text;
+    std::vector<int> advances;
+  };
+  void compose();
+
+  std::vector<Run> drawing_;
+  std::vector<Run> shown_;
+  QString text_;
+  std::vector<QRect> boxes_;
+};
+
+}  // namespace platform::qt

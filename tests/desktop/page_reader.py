@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""Reads the running viewer through AT-SPI, as a screen reader does, and
+checks what it is told against the paint that yoxrender traces of the same
+document at the same size.
+
+    page_reader.py YOXRENDER DOCUMENT TRANSCRIPT
+
+Run with Debian's python3 (python3-pyatspi), on a session bus whose
+accessibility bus is up, with the viewer showing DOCUMENT.  TRANSCRIPT is
+written with what the reader heard.
+"""
+
+import json
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+TITLE = "The YOX-Viewer"
+TIMEOUT_S = 15
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, probe):
+    deadline = time.monotonic() + TIMEOUT_S
+    while True:
+        try:
+            found = probe()
+        except Exception:  # the tree may be half built while the viewer starts
+            found = None
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            fail("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def descendants(node):
+    for child in children(node):
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find_frame():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in children(desktop):
+        if app is None:
+            continue
+        for frame in children(app):
+            if frame is not None and frame.name == TITLE:
+                return frame
+    return None
+
+
+def character(byte):
+    """The character a reader gets for a drawn byte."""
+    if byte < 0x20 or byte == 0x7F:
+        return "\ufffd"
+    try:
+        return bytes([byte]).decode("cp1252")
+    except UnicodeDecodeError:
+        return "\ufffd"
+
+
+def traced_page(yoxrender, document, width, height, scroll):
+    """The visible runs of yoxrender's paint and the text a reader should
+    get for them: lines at each new top edge, a tab for room between runs."""
+    out = subprocess.run(
+        [yoxrender, "--size", "%dx%d" % (width, height), "--scroll", str(scroll),
+         "--trace", "-", document],
+        check=True, capture_output=True, text=True, encoding="utf-8").stdout
+    runs = []
+    for line in out.splitlines():
+        record = json.loads(line)
+        if record["op"] != "text" or not record["text"]:
+            continue
+        x, y, w, h = record["x"], record["y"], record["w"], record["h"]
+        if x >= width or y >= height or x + w <= 0 or y + h <= 0:
+            continue
+        runs.append(dict(x=x, y=y, w=w, h=h,
+                         text="".join(character(ord(c)) for c in record["text"])))
+    text = ""
+    lines = []  # (start offset, end offset, runs of the line)
+    previous = None
+    for run in runs:
+        if previous is not None and run["y"] != previous["y"]:
+            lines[-1][1] = len(text)
+            text += "\n"
+        if previous is None or run["y"] != previous["y"]:
+            lines.append([len(text), None, []])
+        elif run["x"] > previous["x"] + previous["w"]:
+            text += "\t"
+        run["offset"] = len(text)
+        lines[-1][2].append(run)
+        text += run["text"]
+        previous = run
+    if lines:
+        lines[-1][1] = len(text)
+        text += "\n"
+    return text, lines
+
+
+def check_page(page, origin, expected, lines, label):
+    text = page.queryText()
+    if text.characterCount != len(expected):
+        fail("%s: %d characters, expected %d" % (label, text.characterCount, len(expected)))
+    got = text.getText(0, -1)
+    if got != expected:
+        fail("%s: the text differs\n--- told:\n%s\n--- drawn:\n%s" % (label, got, expected))
+    ox, oy = origin
+    screen = pyatspi.DESKTOP_COORDS
+    for start, end, runs in lines:
+        left = min(r["x"] for r in runs)
+        right = max(r["x"] + r["w"] for r in runs)
+        top = min(r["y"] for r in runs)
+        bottom = max(r["y"] + r["h"] for r in runs)
+        box = tuple(text.getRangeExtents(start, end, screen))
+        want = (ox + left, oy + top, right - left, bottom - top)
+        if box != want:
+            fail("%s: line %r at %s, drawn at %s" % (label, expected[start:end], box, want))
+        # The characters of each run tile the run's cell exactly.
+        for run in runs:
+            x = ox + run["x"]
+            for i in range(len(run["text"])):
+                cx, cy, cw, ch = text.getCharacterExtents(run["offset"] + i, screen)
+                if (cx, cy, ch) != (x, oy + run["y"], run["h"]) or cw < 0:
+                    fail("%s: character %d of %r at %s" % (
+                        label, i, run["text"], (cx, cy, cw, ch)))
+                x += cw
+            if x != ox + run["x"] + run["w"]:
+                fail("%s: the characters of %r end at %d, the run at %d" % (
+                    label, run["text"], x - ox, run["x"] + run["w"]))
+
+
+def main():
+    yoxrender, document, transcript_path = sys.argv[1:4]
+    transcript = []
+
+    frame = wait_for("the window \"%s\"" % TITLE, find_frame)
+    if frame.getRole() != pyatspi.ROLE_FRAME:
+        fail("the window is a %s, not a frame" % frame.getRoleName())
+    transcript.append("window: %s (%s)" % (frame.name, frame.getRoleName()))
+
+    def menu_items():
+        bar = next((d for d in descendants(frame) if d.getRole() == pyatspi.ROLE_MENU_BAR),
+                   None)
+        if bar is None:
+            return None
+        menus = [c for c in children(bar) if c is not None]
+        if [m.name for m in menus] != ["File"]:
+            return None
+        items = [d for d in descendants(menus[0]) if d.getRole() == pyatspi.ROLE_MENU_ITEM]
+        return items or None
+
+    items = wait_for("the File menu", menu_items)
+    if [i.name for i in items] != ["Open", "Exit"]:
+        fail("File menu items %r" % [i.name for i in items])
+    exit_keys = items[1].queryAction().getKeyBinding(0)
+    if exit_keys != "Alt+F4":
+        fail("Exit's key binding %r" % exit_keys)
+    transcript.append("menu: File > Open, Exit (%s)" % exit_keys)
+
+    def scroll_bar():
+        return next((d for d in descendants(frame) if d.getRole() == pyatspi.ROLE_SCROLL_BAR),
+                    None)
+
+    def page_object():
+        return next((d for d in descendants(frame)
+                     if d.getRole() == pyatspi.ROLE_DOCUMENT_FRAME), None)
+
+    bar = wait_for("the scroll bar", scroll_bar)
+    page = wait_for("the page", page_object)
+    with open(document, "rb") as f:
+        line_ends = min(f.read().count(b"\r"), 32767)
+
+    def bar_reads(value):
+        v = bar.queryValue()
+        return (v.minimumValue, v.maximumValue, v.currentValue) == (0, line_ends, value)
+
+    wait_for("the scroll bar's range 0..%d" % line_ends, lambda: bar_reads(0))
+    transcript.append("scroll bar: %g of %g..%g" % (
+        bar.queryValue().currentValue, bar.queryValue().minimumValue,
+        bar.queryValue().maximumValue))
+
+    x, y, width, height = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    origin = (x, y)
+    transcript.append("page: %s, %dx%d at %d,%d" % (page.getRoleName(), width, height, x, y))
+    states = page.getState()
+    if not states.contains(pyatspi.STATE_READ_ONLY):
+        fail("the page is not read-only")
+
+    first, first_lines = traced_page(yoxrender, document, width, height, 0)
+    wait_for("the first page's text", lambda: page.queryText().getText(0, -1) == first)
+    check_page(page, origin, first, first_lines, "first page")
+    transcript.append("text (%d characters, %d lines):" % (len(first), len(first_lines)))
+    transcript.extend("  | " + l for l in first.split("\n")[:6])
+    transcript.append("  | ...")
+
+    def told_after(what, command):
+        """Runs the xdotool command on the window and waits until the page
+        says that its text changed; the events heard."""
+        events = []
+
+        def heard(event):
+            if event.source == page:
+                events.append(event.type)
+
+        def act():
+            subprocess.run(["xdotool", "search", "--name", "^%s$" % TITLE] + command,
+                           check=True)
+            return False
+
+        def settled():
+            if "object:text-changed:insert" in events:
+                pyatspi.Registry.stop()
+                return False
+            return True
+
+        kinds = ("object:text-changed", "object:visible-data-changed")
+        pyatspi.Registry.registerEventListener(heard, *kinds)
+        # The viewer learns of the listener through the registry; give that
+        # a moment before acting.
+        GLib.timeout_add(700, act)
+        GLib.timeout_add(100, settled)
+        GLib.timeout_add(TIMEOUT_S * 1000, lambda: pyatspi.Registry.stop() or False)
+        pyatspi.Registry.start()
+        pyatspi.Registry.deregisterEventListener(heard, *kinds)
+        for wanted in ("object:text-changed:delete", "object:text-changed:insert"):
+            if wanted not in events:
+                fail("%s: no %s event (heard %r)" % (what, wanted, events))
+        transcript.append("%s: heard %s" % (what, ", ".join(sorted(set(events)))))
+
+    told_after("Page Down", ["windowfocus", "--sync", "key", "Next"])
+    wait_for("the scroll bar at 10", lambda: bar_reads(10))
+    second, second_lines = traced_page(yoxrender, document, width, height, 10)
+    if second == first:
+        fail("Page Down: yoxrender draws the same page")
+    wait_for("the text after Page Down", lambda: page.queryText().getText(0, -1) == second)
+    check_page(page, origin, second, second_lines, "after Page Down")
+    transcript.append("scroll bar: %g" % bar.queryValue().currentValue)
+    transcript.extend("  | " + l for l in second.split("\n")[:3])
+    transcript.append("  | ...")
+
+    # A narrower window wraps the same lines anew.
+    told_after("narrower window", ["windowsize", "--sync", "300", "600"])
+    x, y, width, height = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    scroll = int(bar.queryValue().currentValue)
+    third, third_lines = traced_page(yoxrender, document, width, height, scroll)
+    wait_for("the text of the narrower window",
+             lambda: page.queryText().getText(0, -1) == third)
+    check_page(page, (x, y), third, third_lines, "narrower window")
+    transcript.append("page: %dx%d, scroll bar %d" % (width, height, scroll))
+    transcript.extend("  | " + l for l in third.split("\n")[:3])
+    transcript.append("  | ...")
+
+    with open(transcript_path, "w", encoding="utf-8") as f:
+        f.write("\n".join(transcript) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,116 @@
+# Shared by the desktop tests: starting the servers a case needs (an X
+# server, a session bus, the accessibility bus, a Wayland compositor) and
+# stopping each by its process id when the case ends, failed or not.
+# Sourced; the caller sets `work` (a private directory) and `case_name`.
+
+timeout_s=${timeout_s:-15}
+server_pids=()
+
+stop() {
+  local pid=$1 tries=0
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
+  kill "$pid" 2>/dev/null
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+# The servers stop in the reverse order of their start.
+stop_servers() {
+  local i
+  for ((i = ${#server_pids[@]} - 1; i >= 0; i--)); do stop "${server_pids[i]}" || true; done
+  server_pids=()
+}
+
+# Runs in place of the background job's shell a command that dies with this
+# script, even when the script is killed outright and cannot clean up.
+tied() {
+  if command -v setpriv >/dev/null; then
+    exec setpriv --pdeathsig KILL "$@"
+  fi
+  exec "$@"
+}
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  local log
+  for log in "$work"/*.err "$work"/*.log; do
+    [ -s "$log" ] || continue
+    echo "--- $(basename "$log"):" >&2
+    tail -n 40 "$log" >&2
+  done
+  exit 1
+}
+
+# Runs the command until it succeeds, for at most the timeout.
+wait_until() {
+  local deadline=$((SECONDS + timeout_s))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+runtime_dir() {
+  mkdir -p -m 700 "$work/runtime"
+  XDG_RUNTIME_DIR="$work/runtime"
+  export XDG_RUNTIME_DIR
+}
+
+start_xserver() {
+  local size=$1
+  : >"$work/display"
+  tied Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  server_pids+=($!)
+  wait_until test -s "$work/display" || fail "Xvfb did not start"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
+}
+
+# A session bus of the test's own; the daemon forks, and says its pid.
+start_session_bus() {
+  dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 \
+    >"$work/bus" 2>"$work/bus.err" || fail "no session bus"
+  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/bus")
+  server_pids+=("$(sed -n 2p "$work/bus")")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The process ids of the processes that `pid` started, and theirs.
+descendants_of() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    echo "$child"
+    descendants_of "$child"
+  done
+}
+
+# The accessibility bus beside the session bus, switched on before any
+# program starts (Qt asks whether it is on only at its start).
+start_accessibility_bus() {
+  tied /usr/libexec/at-spi-bus-launcher --launch-immediately \
+    >"$work/a11y.log" 2>&1 &
+  a11y_launcher_pid=$!
+  server_pids+=("$a11y_launcher_pid")
+  a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+      org.a11y.Bus.GetAddress >/dev/null 2>&1
+  }
+  wait_until a11y_bus_up || fail "the accessibility bus did not start"
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+    variant:boolean:true >/dev/null || fail "cannot switch accessibility on"
+}
+
+# The launcher's own bus daemon and the registry it started stop after it.
+stop_accessibility_bus() {
+  [ -n "${a11y_launcher_pid:-}" ] || return 0
+  local pids pid
+  pids=$(descendants_of "$a11y_launcher_pid")
+  stop "$a11y_launcher_pid"
+  for pid in $pids; do stop "$pid" || true; done
+}
