@@ -114,3 +114,16 @@ stop_accessibility_bus() {
   stop "$a11y_launcher_pid"
   for pid in $pids; do stop "$pid" || true; done
 }
+
+# A Wayland compositor with no outputs but a virtual screen, drawing in
+# software; --debug lets the test take screenshots and read the scene.
+start_weston() {
+  local size=$1 socket="yoxview-test-$$"
+  tied weston --backend=headless-backend.so --use-pixman --debug --idle-time=0 \
+    --width="${size%x*}" --height="${size#*x}" --socket="$socket" \
+    >"$work/weston.log" 2>&1 &
+  server_pids+=($!)
+  wait_until test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start"
+  WAYLAND_DISPLAY=$socket
+  export WAYLAND_DISPLAY
+}
