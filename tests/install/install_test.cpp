@@ -165,6 +165,12 @@ class InstalledTree : public ::testing::Test {
   static fs::path scalableIcon() {
     return prefix() / kDataDir / "icons/hicolor/scalable/apps/org.yoxview.Viewer.svg";
   }
+  static fs::path metainfo() {
+    return prefix() / kDataDir / "metainfo/org.yoxview.Viewer.metainfo.xml";
+  }
+  static fs::path completion() {
+    return prefix() / kDataDir / "bash-completion/completions/yoxrender";
+  }
   static fs::path manPage(const std::string& name) {
     return prefix() / kManDir / "man1" / (name + ".1");
   }
@@ -186,6 +192,8 @@ TEST_F(InstalledTree, PutsEveryFileWhereTheDesktopLooksForIt) {
       {thumbnailer(), Kind::Data},
       {bitmapIcon(), Kind::Data},
       {scalableIcon(), Kind::Data},
+      {metainfo(), Kind::Data},
+      {completion(), Kind::Data},
       {manPage("yoxview"), Kind::Data},
       {manPage("yoxrender"), Kind::Data},
       {prefix() / kDocDir / "examples/tour.yox", Kind::Data},
@@ -220,6 +228,83 @@ TEST_F(InstalledTree, DesktopEntryIsValidAndOpensYoxFilesWithTheViewer) {
   EXPECT_EQ(split(entry.at("MimeType"), ';'), std::vector<std::string>{"text/x-yox"});
   EXPECT_FALSE(entry.at("Name").empty());
   EXPECT_FALSE(split(entry.at("Categories"), ';').empty());
+}
+
+TEST_F(InstalledTree, SoftwareCentresFindTheViewerByItsMetainfo) {
+  if (!haveTool("appstreamcli")) GTEST_SKIP() << "no appstreamcli";
+  const CommandResult validate =
+      run("appstreamcli validate --no-net " + quoted(metainfo().string()));
+  EXPECT_EQ(validate.status, 0) << validate.output;
+  // Neither errors nor warnings; pedantic remarks and hints do not count.
+  EXPECT_FALSE(
+      std::regex_search(validate.output, std::regex("^[EW]: ", std::regex::multiline)))
+      << validate.output;
+
+  const std::string xml = readFile(metainfo());
+  auto element = [&](const std::string& name) {
+    std::smatch m;
+    const std::regex pattern("<" + name + "(?: [^>]*)?>([^<]*)</" + name + ">");
+    return std::regex_search(xml, m, pattern) ? m[1].str() : std::string();
+  };
+  // The component is the launcher's, opens YOX files and says what it is.
+  EXPECT_EQ(element("id"), "org.yoxview.Viewer");
+  EXPECT_EQ(element("launchable"), desktopEntry().filename().string());
+  EXPECT_EQ(element("mediatype"), "text/x-yox");
+  EXPECT_EQ(element("name"), readKeyFile(desktopEntry())["Desktop Entry"]["Name"]);
+  EXPECT_FALSE(element("summary").empty());
+  EXPECT_FALSE(element("metadata_license").empty());
+  EXPECT_NE(xml.find("<content_rating type=\"oars-1.1\""), std::string::npos);
+}
+
+// The completion as bash-completion loads it from the prefix: the words it
+// offers after what has been typed, in a directory of a few files.
+TEST_F(InstalledTree, BashCompletesYoxrendersOptionsValuesAndDocuments) {
+  const fs::path loader = "/usr/share/bash-completion/bash_completion";
+  if (!fs::is_regular_file(loader)) GTEST_SKIP() << "no bash-completion";
+  const fs::path dir = scratch() / "completion";
+  fs::create_directories(dir / "sub");
+  for (const char* name : {"a.yox", "b.YOX", "notes.txt", "out.png", "-dash.yox"}) {
+    std::ofstream(dir / name) << "x";
+  }
+  auto offered = [&](const std::string& typed) {
+    // The words typed so far, the last one being completed.
+    const std::string script =
+        "source " + quoted(loader.string()) +
+        " && __load_completion yoxrender || exit 3\n"
+        "COMP_WORDS=(" +
+        typed +
+        "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+        "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
+        "_yoxrender yoxrender \"${COMP_WORDS[COMP_CWORD]}\" "
+        "\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    const CommandResult result = run("cd " + quoted(dir.string()) + " && XDG_DATA_DIRS=" +
+                                     quoted((prefix() / kDataDir).string()) +
+                                     " bash --norc --noprofile -c " + quoted(script));
+    EXPECT_EQ(result.status, 0) << typed << ": " << result.output;
+    return split(result.output, '\n');
+  };
+  using Words = std::vector<std::string>;
+  const struct {
+    std::string typed;
+    Words expected;
+  } cases[] = {
+      {"yoxrender --s", {"--scroll", "--size"}},
+      {"yoxrender -",
+       {"--", "--help", "--metrics", "--scroll", "--size", "--thumbnail", "--trace",
+        "-o"}},
+      {"yoxrender --metrics ''", {"fixed", "fonts"}},
+      {"yoxrender --size ''", {"1024x768", "640x480", "800x600"}},
+      {"yoxrender -o ''", {"out.png", "sub"}},
+      {"yoxrender ''", {"-dash.yox", "a.yox", "b.YOX", "sub"}},
+      {"yoxrender --size 640x480 a", {"a.yox"}},
+      {"yoxrender -- -", {"-dash.yox"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Words got = offered(c.typed);
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST_F(InstalledTree, FileTypeDefinitionMapsYoxFilesToTheirType) {
