@@ -4,11 +4,32 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 #include "platform/qt/windows_1252.h"
 
 namespace platform::qt {
+
+namespace {
+
+// Qt's dialog gives its list columns fixed widths that cut the size, the
+// type and the date short at the dialog's default size. Those columns take
+// the width of what they show, and the name takes what is left.
+void fitColumns(QFileDialog& dialog) {
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    if (header->count() < 2) continue;
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+}
+
+}  // namespace
 
 QString nameFilterOf(const std::string& description, const std::string& pattern) {
   QString patterns = QFile::decodeName(QByteArray::fromStdString(pattern));
@@ -35,6 +56,7 @@ std::optional<std::string> runFileChooser(QWidget* owner,
     filters << nameFilterOf(description, pattern);
   }
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  fitColumns(dialog);
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();

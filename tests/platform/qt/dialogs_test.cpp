@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <cstring>
 #include <functional>
 
@@ -139,6 +142,46 @@ TEST_F(Dialogs, OpenDialogIsQtsOwnWithTitleFilterAndCurrentDirectory) {
   std::string path;
   EXPECT_NE(openFile(path), 0);
   EXPECT_EQ(QString::fromStdString(path), inDir(QStringLiteral("not-there.yox")));
+}
+
+// At its default size the dialog shows the size, type and date of a file
+// whole, beside its name, with nothing beyond the list's right edge.
+TEST_F(Dialogs, OpenDialogShowsEveryColumnWholeAtItsDefaultSize) {
+  QFile file(inDir(QStringLiteral("a document with a long name.yox")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(123456, 'x'));
+  file.close();
+  whileShown([] {
+    QFileDialog* dialog = findShown<QFileDialog>("yoxFileChooser");
+    if (!dialog) return false;
+    QTreeView* view = nullptr;
+    for (QTreeView* v : dialog->findChildren<QTreeView*>()) {
+      if (v->isVisible() && v->header()->count() == 4) view = v;
+    }
+    if (!view || view->model()->rowCount(view->rootIndex()) == 0) return false;
+    QApplication::processEvents();
+    QHeaderView* header = view->header();
+    const QAbstractItemModel* model = view->model();
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+      SCOPED_TRACE(column);
+      const int width = header->sectionSize(column);
+      total += width;
+      if (column == 0) continue;
+      EXPECT_GE(width, header->sectionSizeHint(column)) << "the heading is cut";
+      for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, column, view->rootIndex());
+        EXPECT_GE(width, view->sizeHintForIndex(index).width())
+            << index.data().toString().toStdString() << " is cut";
+      }
+    }
+    EXPECT_GE(header->sectionSize(0), 100) << "the name keeps a useful width";
+    EXPECT_LE(total, view->viewport()->width());
+    dialog->reject();
+    return true;
+  });
+  std::string path;
+  EXPECT_EQ(openFile(path), 0);
 }
 
 TEST_F(Dialogs, CancelAndPathsTooLongForTheBufferYieldNothing) {

@@ -19,6 +19,12 @@ int main(int argc, char** argv) {
                                                  QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
   }
+  // Qt's file dialog keeps its history and its columns in the user's
+  // settings: the tests keep theirs apart, so that no run depends on an
+  // earlier one or changes the user's.
+  QTemporaryDir configDir;
+  if (configDir.isValid())
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir.path()));
   ::testing::InitGoogleTest(&argc, argv);
   platform::qt::test::failOnQtWarnings();
   QApplication application(argc, argv);
