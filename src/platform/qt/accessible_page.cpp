@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QWidget>
 #include <mutex>
 
@@ -84,6 +85,26 @@ class AccessiblePage final : public QAccessibleWidget, public QAccessibleTextInt
   ClientArea* area_;
 };
 
+// Qt says when a reader starts or stops listening, which may be long after
+// the windows were made: from then on their paints gather their text (or
+// stop), and each is painted again so that its page is there to be read.
+class ReadersObserver final : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool active) override {
+    listening = active;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* window = dynamic_cast<HostWindowWidget*>(widget))
+        window->setPageTextWanted(active);
+    }
+  }
+  bool listening = false;
+};
+
+ReadersObserver& readersObserver() {
+  static ReadersObserver observer;
+  return observer;
+}
+
 QAccessibleInterface* pageFactory(const QString& className, QObject* object) {
   (void)className;
   if (auto* area = dynamic_cast<ClientArea*>(object)) return new AccessiblePage(area);
@@ -101,12 +122,16 @@ void installPageAccessibility() {
   std::call_once(installed, [] {
     QAccessible::installFactory(&pageFactory);
     QAccessible::installFactory(&accessibleMenuCommand);
+    readersObserver().listening = QAccessible::isActive();
+    QAccessible::installActivationObserver(&readersObserver());
   });
 }
 
+bool readersListening() { return readersObserver().listening; }
+
 void notifyPageChanged(QWidget* clientArea, PageText::Change change,
                        const QString& oldText, const QString& newText) {
-  if (change == PageText::Change::NONE || !QAccessible::isActive()) return;
+  if (change == PageText::Change::NONE || !readersListening()) return;
   if (change == PageText::Change::TEXT) {
     // AT-SPI knows a change of text only as a deletion and an insertion:
     // the whole old text goes, the whole new one comes.

@@ -14,6 +14,9 @@ namespace platform::qt {
 // as pages; once per process, before the first window is made.
 void installPageAccessibility();
 
+// Whether an assistive technology listens now, as far as Qt has told.
+bool readersListening();
+
 // Tells the readers that the page of `clientArea` changed with a paint;
 // `oldText` is its text before it.
 void notifyPageChanged(QWidget* clientArea, PageText::Change change,

@@ -144,6 +144,7 @@ HostWindowWidget::HostWindowWidget(const HostWindowSetup& setup, WindowInput& in
   resize(std::max<int>(1, spec_.width), std::max<int>(1, spec_.height));
   layout_->activate();
   resetSurface();
+  surface_.text().setGathering(readersListening());
 }
 
 HostWindowWidget::~HostWindowWidget() = default;
@@ -247,10 +248,19 @@ void HostWindowWidget::paintClient(QPaintEvent* event) {
 }
 
 void HostWindowWidget::paintPresented(const QRect& rect) {
-  const QString before = surface_.text().text();
-  const PageText::Change change = surface_.text().present(rect, surface_.logicalSize());
-  notifyPageChanged(client_, change, before, surface_.text().text());
+  PageText& text = surface_.text();
+  if (text.gathering() || !text.text().isEmpty()) {
+    const QString before = text.text();
+    const PageText::Change change = text.present(rect, surface_.logicalSize());
+    notifyPageChanged(client_, change, before, text.text());
+  }
   client_->update(rect);
+}
+
+void HostWindowWidget::setPageTextWanted(bool wanted) {
+  if (surface_.text().gathering() == wanted) return;
+  surface_.text().setGathering(wanted);
+  if (wanted) input_.repaintRequested(id_);
 }
 
 void HostWindowWidget::clientResized() {

@@ -88,6 +88,9 @@ class HostWindowWidget final : public QWidget {
 
   // A paint of `rect` (client coordinates) is complete.
   void paintPresented(const QRect& rect);
+  // Whether the paints gather the page's text for screen readers; switched
+  // on, the page is painted again.
+  void setPageTextWanted(bool wanted);
 
   // From the client area and the scroll bar.
   void paintClient(QPaintEvent* event);

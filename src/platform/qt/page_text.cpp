@@ -10,7 +10,7 @@ namespace platform::qt {
 
 void PageText::addRun(int x, int y, std::span<const std::uint8_t> bytes,
                       RealisedFace& face, QSize client) {
-  if (bytes.empty()) return;
+  if (!gathering_ || bytes.empty()) return;
   Run run;
   run.text.reserve(static_cast<qsizetype>(bytes.size()));
   run.advances.reserve(bytes.size());

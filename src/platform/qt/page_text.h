@@ -26,6 +26,12 @@ class PageText {
   // How the page changed with a paint.
   enum class Change : std::uint8_t { NONE, PLACES, TEXT };
 
+  // Whether runs are gathered. Gathering costs a paint about a fifth of its
+  // time, so it is on only while an assistive technology listens; off, the
+  // page has no text.
+  void setGathering(bool on) { gathering_ = on; }
+  bool gathering() const { return gathering_; }
+
   // A run drawn at (x, y) with the face's cell height and advances.
   void addRun(int x, int y, std::span<const std::uint8_t> bytes, RealisedFace& face,
               QSize client);
@@ -49,6 +55,7 @@ class PageText {
   };
   void compose();
 
+  bool gathering_ = false;
   std::vector<Run> drawing_;
   std::vector<Run> shown_;
   QString text_;

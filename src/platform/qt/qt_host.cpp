@@ -87,6 +87,7 @@ class QtHost final : public Host, private WindowInput {
   void scrollAction(HostWindow window, win16::WPARAM code, std::int16_t pos) override;
   void clientResized(HostWindow window) override;
   [[noreturn]] void surfaceLost(HostWindow window, QSize pixels) override;
+  void repaintRequested(HostWindow window) override;
 
   HostWindowWidget* find(HostWindow window) const;
   // Runs a call into the core that the user's input started, and lets a
@@ -177,7 +178,14 @@ TextExtent QtHost::measureText(HostFont font, std::span<const std::uint8_t> byte
 void QtHost::drawText(HostWindow window, const TextDraw& text) {
   HostWindowWidget* widget = find(window);
   HostFontObject* font = fonts_.find(text.font);
-  if (widget && font) widget->surface().drawText(*font, text);
+  if (!widget || !font) return;
+  Surface& surface = widget->surface();
+  surface.drawText(*font, text);
+  // Gathered here rather than in the surface's drawing, whose loop over the
+  // glyphs runs a tenth slower with a call beside it, even one that returns.
+  if (surface.text().gathering() && font->face) {
+    surface.text().addRun(text.x, text.y, text.bytes, *font->face, surface.logicalSize());
+  }
 }
 
 void QtHost::drawLine(HostWindow window, const LineDraw& line) {
@@ -392,6 +400,11 @@ void QtHost::nativeWindowDestroyed(quintptr nativeId) {
       return;
     }
   }
+}
+
+void QtHost::repaintRequested(HostWindow window) {
+  feedCore(window,
+           [](win16::HWND hwnd) { win16::InvalidateRect(hwnd, nullptr, win16::TRUE); });
 }
 
 void QtHost::flushDeferredResizes() {

@@ -108,7 +108,6 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
               colorOf(text.backColor));
   }
   const int baseline = text.y + face.ascent();
-  text_.addRun(text.x, text.y, text.bytes, face, logicalSize_);
 
   // Only the glyphs that can touch the surface go into the run; a run may
   // be far longer than any window is wide.

@@ -22,6 +22,8 @@ class WindowInput {
   // The window's surface of this many pixels could not be allocated; the
   // call does not return.
   [[noreturn]] virtual void surfaceLost(HostWindow window, QSize pixels) = 0;
+  // The whole client area must be drawn again, though nothing in it changed.
+  virtual void repaintRequested(HostWindow window) = 0;
 
  protected:
   ~WindowInput() = default;

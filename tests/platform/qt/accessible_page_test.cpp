@@ -2,6 +2,8 @@
 // paint drew it (lines, room between runs, every character's box) and the
 // menu commands by their names. The events that a changed page sends need
 // a real accessibility bridge: tests/desktop reads them through AT-SPI.
+#include "platform/qt/accessible_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -29,6 +31,17 @@ struct DrawnRun {
 
 class AccessiblePage : public QtHostTest {
  protected:
+  // A screen reader listens, as Qt's bridge says when one starts.
+  void SetUp() override {
+    QtHostTest::SetUp();
+    installPageAccessibility();
+    QAccessible::setActive(true);
+  }
+  void TearDown() override {
+    QAccessible::setActive(false);
+    QtHostTest::TearDown();
+  }
+
   // A window whose paints draw `runs` in 16-pixel Arial.
   HWND pageWindow() {
     handler = [this](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -117,6 +130,19 @@ TEST_F(AccessiblePage, TellsTheTextOfThePaintWithLinesRoomAndCharacterBoxes) {
   EXPECT_TRUE(text->characterRect(static_cast<int>(expected.size())).isEmpty());
 }
 
+// A reader that starts listening while a page is shown gets that page: the
+// window is painted again for it. Without one the paints gather nothing.
+TEST_F(AccessiblePage, AReaderThatStartsLaterGetsThePageShown) {
+  QAccessible::setActive(false);
+  const HWND hwnd = pageWindow();
+  repaint(hwnd, {{5, 0, "shown"}});
+  EXPECT_EQ(page(hwnd)->textInterface()->characterCount(), 0);
+
+  QAccessible::setActive(true);
+  drain();
+  EXPECT_EQ(page(hwnd)->textInterface()->text(0, -1), QStringLiteral("shown\n"));
+}
+
 // A paint of part of the page replaces the text there and keeps the rest;
 // what changed is told apart from what only moved.
 TEST(PageText, APartialPaintReplacesOnlyThePaintedRuns) {
@@ -130,6 +156,7 @@ TEST(PageText, APartialPaintReplacesOnlyThePaintedRuns) {
     return std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
   };
   PageText page;
+  page.setGathering(true);
   page.addRun(5, 0, bytes("top"), face, client);
   page.addRun(5, 16, bytes("middle"), face, client);
   page.addRun(5, 32, bytes("bottom"), face, client);
