@@ -250,9 +250,8 @@ void HostWindowWidget::paintClient(QPaintEvent* event) {
 void HostWindowWidget::paintPresented(const QRect& rect) {
   PageText& text = surface_.text();
   if (text.gathering() || !text.text().isEmpty()) {
-    const QString before = text.text();
     const PageText::Change change = text.present(rect, surface_.logicalSize());
-    notifyPageChanged(client_, change, before, text.text());
+    notifyPageChanged(client_, change, text.previousText(), text.text());
   }
   client_->update(rect);
 }

@@ -8,53 +8,71 @@
 
 namespace platform::qt {
 
+void PageText::Runs::clear() {
+  runs.clear();
+  chars.resize(0);
+  advances.clear();
+}
+
+void PageText::Runs::append(const Runs& from, const Run& run) {
+  runs.push_back(Run{run.cell, chars.size(), run.count});
+  chars.append(QStringView(from.chars).mid(run.first, run.count));
+  const auto begin = from.advances.begin() + run.first;
+  advances.insert(advances.end(), begin, begin + run.count);
+}
+
 void PageText::addRun(int x, int y, std::span<const std::uint8_t> bytes,
                       RealisedFace& face, QSize client) {
   if (!gathering_ || bytes.empty()) return;
-  Run run;
-  run.text.reserve(static_cast<qsizetype>(bytes.size()));
-  run.advances.reserve(bytes.size());
+  const qsizetype first = drawing_.chars.size();
   std::int64_t width = 0;
   for (std::uint8_t b : bytes) {
     // One character per byte, so that every character has its box; a byte
     // without a printable character is drawn as a box and told as the
     // replacement character, never as a control that would break the line.
-    run.text.append(QChar(windows1252Char(b).value_or(u'\uFFFD')));
+    drawing_.chars.append(QChar(windows1252Char(b).value_or(u'\uFFFD')));
     const int advance = face.advance(b);
-    run.advances.push_back(advance);
+    drawing_.advances.push_back(advance);
     width += advance;
   }
   const int clampedWidth = static_cast<int>(
       std::min<std::int64_t>(width, std::numeric_limits<int>::max() / 2));
-  run.cell = QRect(x, y, clampedWidth, face.cellHeight());
-  if (!run.cell.intersects(QRect(QPoint(0, 0), client))) return;
-  drawing_.push_back(std::move(run));
+  const QRect cell(x, y, clampedWidth, face.cellHeight());
+  if (!cell.intersects(QRect(QPoint(0, 0), client))) {
+    drawing_.chars.resize(first);
+    drawing_.advances.resize(static_cast<std::size_t>(first));
+    return;
+  }
+  drawing_.runs.push_back(Run{cell, first, drawing_.chars.size() - first});
 }
 
 PageText::Change PageText::present(const QRect& painted, QSize client) {
   const QRect whole(QPoint(0, 0), client);
   if (painted.contains(whole)) {
-    shown_.swap(drawing_);
+    std::swap(shown_, drawing_);
   } else {
     // Only part of the page was drawn again: the rest keeps its text, and
     // the new runs go to their places from top to bottom.
-    std::erase_if(shown_, [&](const Run& run) {
-      return run.cell.intersects(painted) || !run.cell.intersects(whole);
-    });
-    for (Run& run : drawing_) shown_.push_back(std::move(run));
-    std::stable_sort(shown_.begin(), shown_.end(), [](const Run& a, const Run& b) {
-      return a.cell.top() < b.cell.top();
-    });
+    Runs merged;
+    for (const Run& run : shown_.runs) {
+      if (!run.cell.intersects(painted) && run.cell.intersects(whole))
+        merged.append(shown_, run);
+    }
+    for (const Run& run : drawing_.runs) merged.append(drawing_, run);
+    std::stable_sort(
+        merged.runs.begin(), merged.runs.end(),
+        [](const Run& a, const Run& b) { return a.cell.top() < b.cell.top(); });
+    std::swap(shown_, merged);
   }
   drawing_.clear();
 
-  QString oldText;
-  oldText.swap(text_);
-  std::vector<QRect> oldBoxes;
-  oldBoxes.swap(boxes_);
+  std::swap(previousText_, text_);
+  text_.resize(0);
+  std::swap(previousBoxes_, boxes_);
+  boxes_.clear();
   compose();
-  if (text_ != oldText) return Change::TEXT;
-  if (boxes_ != oldBoxes) return Change::PLACES;
+  if (text_ != previousText_) return Change::TEXT;
+  if (boxes_ != previousBoxes_) return Change::PLACES;
   return Change::NONE;
 }
 
@@ -66,7 +84,7 @@ void PageText::compose() {
     boxes_.emplace_back(previous->cell.right() + 1, previous->cell.top(), 0,
                         previous->cell.height());
   };
-  for (const Run& run : shown_) {
+  for (const Run& run : shown_.runs) {
     if (previous && run.cell.top() != previous->cell.top()) {
       endLine();
     } else if (previous && run.cell.left() > previous->cell.right() + 1) {
@@ -75,10 +93,10 @@ void PageText::compose() {
                           run.cell.left() - previous->cell.right() - 1,
                           run.cell.height());
     }
+    text_.append(QStringView(shown_.chars).mid(run.first, run.count));
     int x = run.cell.left();
-    for (qsizetype i = 0; i < run.text.size(); ++i) {
-      text_.append(run.text[i]);
-      const int advance = run.advances[static_cast<std::size_t>(i)];
+    for (qsizetype i = 0; i < run.count; ++i) {
+      const int advance = shown_.advances[static_cast<std::size_t>(run.first + i)];
       boxes_.emplace_back(x, run.cell.top(), advance, run.cell.height());
       x += advance;
     }
