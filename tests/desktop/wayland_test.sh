@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/yoxview-wayland.XXXXXX")
 viewer_pid=
-source "$here/servers.sh"
+source "$here/../testing/servers.sh"
 
 cleanup() {
   stop "$viewer_pid" || true

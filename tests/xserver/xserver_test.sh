@@ -14,67 +14,20 @@ xclose=${3:?xclose}
 
 timeout_s=10
 work=$(mktemp -d "${TMPDIR:-/tmp}/yoxview-xserver.XXXXXX")
-xvfb_pid=
 viewer_pid=
-
-stop() {
-  local pid=$1 tries=0
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
-  kill "$pid" 2>/dev/null
-  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
+# The dialogs keep their settings here, not in the user's own.
+export XDG_CONFIG_HOME=$work/config
+# The helpers that start the servers and stop them by their process ids.
+source "$(dirname "$0")/../testing/servers.sh"
 
 cleanup() {
   stop "$viewer_pid" || true
-  stop "$xvfb_pid" || true
+  stop_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 # Ended from outside (a test driver's timeout): the cleanup runs as well.
 trap 'exit 143' TERM INT HUP
-
-# Runs in place of the background job's shell a command that dies with this
-# script, even when the script is killed outright and cannot clean up.
-tied() {
-  if command -v setpriv >/dev/null; then
-    exec setpriv --pdeathsig KILL "$@"
-  fi
-  exec "$@"
-}
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  if [ -s "$work/viewer.err" ]; then
-    echo "--- viewer's standard error:" >&2
-    cat "$work/viewer.err" >&2
-  fi
-  exit 1
-}
-
-# Runs the command until it succeeds, for at most the timeout.
-wait_until() {
-  local deadline=$((SECONDS + timeout_s))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-start_xserver() {
-  local size=$1
-  : >"$work/display"
-  tied Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_until test -s "$work/display" || fail "Xvfb did not start"
-  DISPLAY=":$(head -n1 "$work/display")"
-  export DISPLAY
-}
 
 start_viewer() {
   mkdir -m 700 "$work/runtime" 2>/dev/null || true
@@ -387,8 +340,7 @@ case_unusable_displays() {
   expect_display_refused "nosuchhost.invalid:0" "the server cannot be reached"
   start_xserver 640x480
   expect_display_refused "$DISPLAY.5" "the server has no such screen"
-  stop "$xvfb_pid" || true
-  xvfb_pid=
+  stop_servers
   # A server that asks for a cookie the viewer does not have.
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   XAUTHORITY=$work/server-cookies xauth -q add :0 . "$cookie" 2>/dev/null ||
@@ -396,7 +348,7 @@ case_unusable_displays() {
   : >"$work/display"
   tied Xvfb -displayfd 3 -auth "$work/server-cookies" -screen 0 640x480x24 -nolisten tcp \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
+  server_pids+=($!)
   wait_until test -s "$work/display" || fail "Xvfb did not start"
   expect_display_refused ":$(head -n1 "$work/display")" "the server refused the connection: "
 }
@@ -516,8 +468,7 @@ works_or_ends_clearly() {
     grep -q "$resource" "$work/viewer.err" || fail "$limit: no word of $resource"
     echo "ends"
   fi
-  stop "$xvfb_pid" || true
-  xvfb_pid=
+  stop_servers
 }
 
 case_descriptor_limits() {
