@@ -22,7 +22,7 @@ void PageText::Runs::append(const Runs& from, const Run& run) {
 }
 
 void PageText::addRun(int x, int y, std::span<const std::uint8_t> bytes,
-                      RealisedFace& face, QSize client) {
+                      const RealisedFace& face, QSize client) {
   if (!gathering_ || bytes.empty()) return;
   const qsizetype first = drawing_.chars.size();
   std::int64_t width = 0;

@@ -33,7 +33,7 @@ class PageText {
   bool gathering() const { return gathering_; }
 
   // A run drawn at (x, y) with the face's cell height and advances.
-  void addRun(int x, int y, std::span<const std::uint8_t> bytes, RealisedFace& face,
+  void addRun(int x, int y, std::span<const std::uint8_t> bytes, const RealisedFace& face,
               QSize client);
   // Ends a paint of `painted` (client coordinates) in a client area of the
   // size `client`: the runs drawn since the last paint take the place of

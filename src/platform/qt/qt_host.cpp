@@ -170,9 +170,7 @@ HostWindowWidget* QtHost::find(HostWindow window) const {
 }
 
 TextExtent QtHost::measureText(HostFont font, std::span<const std::uint8_t> bytes) {
-  HostFontObject* object = fonts_.find(font);
-  if (!object || !object->face) return {};
-  return TextExtent{object->face->width(bytes), object->face->cellHeight()};
+  return fonts_.measure(font, bytes);
 }
 
 void QtHost::drawText(HostWindow window, const TextDraw& text) {

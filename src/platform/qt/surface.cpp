@@ -101,7 +101,7 @@ void Surface::fillRect(const RECT& rect, COLORREF color) {
 
 void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
   if (image_.isNull() || !font.face) return;
-  RealisedFace& face = *font.face;
+  const RealisedFace& face = *font.face;
   const QColor foreground = colorOf(text.textColor);
   if (text.mode == BackgroundMode::Opaque && text.extent.width > 0) {
     fillSolid(QRect(text.x, text.y, text.extent.width, text.extent.height),

@@ -1,0 +1,159 @@
+#include "platform/font_files.h"
+
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <tuple>
+
+#include "platform/gdi.h"
+
+namespace platform {
+
+namespace {
+
+struct KnownFace {
+  const char* face;
+  // File name stems of the face itself, as the core-fonts package installs
+  // them, and of its stand-in; the style's suffix follows.
+  const char* ownStem;
+  const char* standInStem;
+  const char* standInFamily;
+};
+
+constexpr std::array<KnownFace, 3> kKnownFaces = {{
+    {"Arial", "Arial", "LiberationSans-", "Liberation Sans"},
+    {"Times New Roman", "Times_New_Roman", "LiberationSerif-", "Liberation Serif"},
+    {"Courier New", "Courier_New", "LiberationMono-", "Liberation Mono"},
+}};
+
+constexpr const char* kOwnDir = "/usr/share/fonts/truetype/msttcorefonts/";
+// Newer files first: version 2 of the Liberation faces matches the widths
+// of the originals more closely.
+constexpr std::array<const char*, 2> kStandInDirs = {
+    "/usr/share/fonts/truetype/liberation2/",
+    "/usr/share/fonts/truetype/liberation/",
+};
+
+std::size_t styleIndex(const FaceRequest& r) {
+  return (r.weight == FontWeight::Bold ? 1 : 0) + (r.slant == FontSlant::Italic ? 2 : 0);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool sameName(std::string_view a, const char* b) {
+  const std::string_view bv(b);
+  return a.size() == bv.size() && ::strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+const KnownFace* knownFace(std::string_view face) {
+  for (const KnownFace& k : kKnownFaces) {
+    if (sameName(face, k.face)) return &k;
+  }
+  return nullptr;
+}
+
+std::string packagedFile(const KnownFace& k, std::size_t style) {
+  constexpr std::array<const char*, 4> kOwnSuffix = {".ttf", "_Bold.ttf", "_Italic.ttf",
+                                                     "_Bold_Italic.ttf"};
+  constexpr std::array<const char*, 4> kStandInSuffix = {
+      "Regular.ttf", "Bold.ttf", "Italic.ttf", "BoldItalic.ttf"};
+  std::string own = std::string(kOwnDir) + k.ownStem + kOwnSuffix[style];
+  if (isRegularFile(own)) return own;
+  for (const char* dir : kStandInDirs) {
+    std::string standIn = std::string(dir) + k.standInStem + kStandInSuffix[style];
+    if (isRegularFile(standIn)) return standIn;
+  }
+  return {};
+}
+
+// Fontconfig's best match for a family, kept only when the match is of that
+// family: its nearest face of another family would measure differently.
+FontFile askFontconfig(const std::string& family, const FaceRequest& r) {
+  FontFile found;
+  if (!FcInit()) return found;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return found;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT,
+                      r.weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT,
+                      r.slant == FontSlant::Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match != nullptr) {
+    FcChar8* matchedFamily = nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
+        sameName(reinterpret_cast<const char*>(matchedFamily), family.c_str()) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      found.path = reinterpret_cast<const char*>(file);
+      found.index = index;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+FontFile resolve(const FaceRequest& r) {
+  std::string_view face = r.face;
+  const KnownFace* known = knownFace(face);
+  if (face.empty()) known = knownFace(faceForFamily(r.pitchAndFamily));
+  const std::size_t style = styleIndex(r);
+  if (known) {
+    if (std::string file = packagedFile(*known, style); !file.empty()) return {file, 0};
+    if (FontFile own = askFontconfig(known->face, r); !own.path.empty()) return own;
+    return askFontconfig(known->standInFamily, r);
+  }
+  if (FontFile other = askFontconfig(std::string(face), r); !other.path.empty()) {
+    return other;
+  }
+  // A face that is installed nowhere is drawn by its family's face, as the
+  // original platform's font mapper substituted one.
+  FaceRequest substitute = r;
+  substitute.face = faceForFamily(r.pitchAndFamily);
+  return resolve(substitute);
+}
+
+}  // namespace
+
+std::string_view faceForFamily(std::uint8_t pitchAndFamily) {
+  switch (pitchAndFamily & 0xF0) {
+    case win16::FF_ROMAN:
+      return "Times New Roman";
+    case win16::FF_MODERN:
+      return "Courier New";
+    case win16::FF_SWISS:
+      return "Arial";
+    default:
+      return (pitchAndFamily & 0x03) == win16::FIXED_PITCH ? "Courier New" : "Arial";
+  }
+}
+
+FontFile fontFileFor(const FaceRequest& request) {
+  // Answers by lower-case name, pitch and family, and style.
+  using Key = std::tuple<std::string, std::uint8_t, std::size_t>;
+  static std::mutex mutex;
+  static std::map<Key, FontFile> answers;
+  std::string name(request.face);
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  Key key{std::move(name), request.pitchAndFamily, styleIndex(request)};
+  const std::lock_guard lock(mutex);
+  if (const auto it = answers.find(key); it != answers.end()) return it->second;
+  FontFile file = resolve(request);
+  answers.emplace(std::move(key), file);
+  return file;
+}
+
+}  // namespace platform

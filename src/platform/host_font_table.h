@@ -1,0 +1,87 @@
+// The fonts that a host made for the core, and the realised faces behind
+// them. Each font the core makes is a small object of its own, made and
+// deleted with it; the faces are realised once per description and kept,
+// as the original platform's font mapper kept them, because realising a
+// face costs far more than the text that one run draws with it.
+//
+// `Face` is the host's drawing face: made from its description and the
+// process's face library, and offering `metrics()`, the face's
+// FaceMetrics, which every measurement is taken from.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <unordered_map>
+
+#include "platform/face_metrics.h"
+#include "platform/host.h"
+
+namespace platform {
+
+template <typename Face>
+class HostFontTable {
+ public:
+  struct Font {
+    std::shared_ptr<Face> face;
+    bool underline = false;
+    bool strikeOut = false;
+  };
+
+  HostFont create(const win16::LOGFONT& lf) {
+    Font font;
+    font.face = realise(faceKeyOf(lf));
+    font.underline = lf.lfUnderline != 0;
+    font.strikeOut = lf.lfStrikeOut != 0;
+    do {
+      ++nextId_;
+    } while (nextId_ == 0 || fonts_.contains(nextId_));
+    fonts_.emplace(nextId_, std::move(font));
+    return HostFont{nextId_};
+  }
+
+  void remove(HostFont font) { fonts_.erase(font.id); }
+
+  Font* find(HostFont font) {
+    const auto it = fonts_.find(font.id);
+    return it == fonts_.end() ? nullptr : &it->second;
+  }
+
+  TextExtent measure(HostFont font, std::span<const std::uint8_t> bytes) {
+    const Font* found = find(font);
+    if (found == nullptr || !found->face) return {};
+    const FaceMetrics& m = found->face->metrics();
+    return TextExtent{m.width(bytes), m.cellHeight};
+  }
+
+  std::size_t realisedFaces() const { return faces_.size(); }
+
+  void clear() {
+    fonts_.clear();
+    faces_.clear();
+  }
+
+ private:
+  // Documents use a few dozen descriptions at most; a table past this size
+  // drops the faces that no live font uses.
+  static constexpr std::size_t kMaxFaces = 256;
+
+  std::shared_ptr<Face> realise(const FaceKey& key) {
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+    if (faces_.size() >= kMaxFaces) {
+      std::erase_if(faces_,
+                    [](const auto& entry) { return entry.second.use_count() == 1; });
+    }
+    auto face = std::make_shared<Face>(key, library_);
+    faces_.emplace(key, face);
+    return face;
+  }
+
+  FaceLibrary library_;
+  std::map<FaceKey, std::shared_ptr<Face>> faces_;
+  std::unordered_map<std::uint32_t, Font> fonts_;
+  std::uint32_t nextId_ = 0;
+};
+
+}  // namespace platform
