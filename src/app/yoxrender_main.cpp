@@ -1,8 +1,12 @@
 // yoxrender: runs the viewer's own start-up, load, scroll and paint on a host
 // without a display, makes exactly one paint, and writes what it drew as a
-// drawing trace, a PNG page or a thumbnail.
+// drawing trace, or as a PNG, PDF or SVG page, or a thumbnail.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,18 +16,19 @@
 #include <variant>
 
 #include "app/output_file.h"
+#include "app/page_name_pattern.h"
 #include "app/sink_stream.h"
+#include "platform/byte_sink.h"
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
 #include "platform/messages.h"
+#include "platform/raster/raster_host.h"
 #include "platform/user.h"
+#include "render/page_renderer.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
 #include "shell/one_page.h"
 #include "support/runtime_error.h"
-#ifdef YOX_WITH_QT
-#include "platform/qt/qt_host.h"
-#endif
 
 namespace {
 
@@ -32,7 +37,8 @@ constexpr int STATUS_BAD_OPTIONS = 2;
 
 constexpr std::string_view USAGE =
     "usage: yoxrender [--size WxH] [--scroll N] [--metrics fixed|fonts]\n"
-    "                 [--trace FILE|-] [-o OUT.png] [--thumbnail SIZE] DOCUMENT\n"
+    "                 [--trace FILE|-] [-o OUT.png|OUT.pdf|OUT.svg] [--scale F]\n"
+    "                 [--thumbnail SIZE] [--pages all] DOCUMENT\n"
     "\n"
     "Lays out the first page of a YOX document as the viewer paints it, without\n"
     "a display, and writes what was drawn.\n"
@@ -41,15 +47,23 @@ constexpr std::string_view USAGE =
     "  --scroll N           scroll position, in lines, set after the load\n"
     "  --metrics fixed      fixed text metrics: a font of cell height h measures\n"
     "                       n bytes as n * (h / 2) pixels wide\n"
-    "  --metrics fonts      the desktop's real fonts, drawn off screen (default)\n"
+    "  --metrics fonts      the real fonts, drawn off screen (default)\n"
     "  --trace FILE|-       write the drawing trace of the paint (- for stdout)\n"
-    "  -o OUT.png           write the page as a PNG image (needs fonts)\n"
-    "  --thumbnail SIZE     scale the PNG so that its longer side is SIZE pixels\n"
-    "                       (needs -o, implies --metrics fonts)\n"
+    "  -o OUT               write the page; the extension picks the format:\n"
+    "                       .png image, .pdf document (text stays text, faces\n"
+    "                       embedded, 96 pixels per inch), .svg drawing\n"
+    "                       (needs fonts)\n"
+    "  --scale F            draw the same layout at F device pixels per pixel,\n"
+    "                       from 0.01 to 16 (default 1; needs -o)\n"
+    "  --thumbnail SIZE     draw the page at the scale that makes its longer side\n"
+    "                       SIZE pixels (needs -o, implies --metrics fonts)\n"
+    "  --pages all          write the whole document, page by page as a reader\n"
+    "                       scrolls it: into one PDF, or into PNG or SVG files\n"
+    "                       named by a pattern with one number, as page-%03d.png\n"
     "  --help               show this text\n"
     "\n"
     "The exit status is the viewer's: 0, or the run-time error number modulo 256;\n"
-    "1 when an output cannot be written or its image cannot be allocated;\n"
+    "1 when an output cannot be written or its image would be too large;\n"
     "2 for bad options, an empty DOCUMENT name, or an output that is DOCUMENT.\n";
 
 enum class Metrics : std::uint8_t { Fixed, Fonts };
@@ -61,7 +75,11 @@ struct RenderOptions {
   bool metricsGiven = false;
   std::optional<std::string> tracePath;
   std::optional<std::string> outputPath;
+  platform::raster::PageFormat format = platform::raster::PageFormat::Png;
+  std::optional<double> scale;
   std::optional<int> thumbnail;
+  bool allPages = false;
+  std::optional<yox::PageNamePattern> pageNames;
   std::string document;
 };
 
@@ -85,6 +103,31 @@ std::optional<Integer> parseInteger(std::string_view text) {
 std::optional<std::int16_t> parseExtent(std::string_view text) {
   const auto value = parseInteger<std::int16_t>(text);
   if (!value || *value < 1) return std::nullopt;
+  return value;
+}
+
+// The format of an output file, by its extension (in any case).
+std::optional<platform::raster::PageFormat> formatOf(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return std::nullopt;
+  }
+  std::string extension(path.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (extension == "png") return platform::raster::PageFormat::Png;
+  if (extension == "pdf") return platform::raster::PageFormat::Pdf;
+  if (extension == "svg") return platform::raster::PageFormat::Svg;
+  return std::nullopt;
+}
+
+// A scale: a plain decimal number from 0.01 to 16.
+std::optional<double> parseScale(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!(value >= 0.01 && value <= 16.0)) return std::nullopt;
   return value;
 }
 
@@ -115,7 +158,8 @@ ParseResult parseOptions(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") return HelpRequest{};
 
     const bool takesValue = arg == "--size" || arg == "--scroll" || arg == "--metrics" ||
-                            arg == "--trace" || arg == "-o" || arg == "--thumbnail";
+                            arg == "--trace" || arg == "-o" || arg == "--thumbnail" ||
+                            arg == "--scale" || arg == "--pages";
     if (!takesValue) return UsageError{"unknown option " + std::string(arg)};
     if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
     const std::string_view value = argv[++i];
@@ -140,7 +184,17 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--trace") {
       options.tracePath = std::string(value);
     } else if (arg == "-o") {
+      const auto format = formatOf(value);
+      if (!format) return UsageError{"-o needs a file name ending in .png, .pdf or .svg"};
       options.outputPath = std::string(value);
+      options.format = *format;
+    } else if (arg == "--pages") {
+      if (value != "all") return UsageError{"--pages needs all"};
+      options.allPages = true;
+    } else if (arg == "--scale") {
+      const auto scale = parseScale(value);
+      if (!scale) return UsageError{"--scale needs a number from 0.01 to 16"};
+      options.scale = *scale;
     } else {
       const auto thumbnail = parseInteger<int>(value);
       if (!thumbnail || *thumbnail < 1 || *thumbnail > 32767) {
@@ -161,7 +215,8 @@ ParseResult parseOptions(int argc, char** argv) {
     }
   }
   if (options.thumbnail) {
-    if (!options.outputPath) return UsageError{"--thumbnail needs -o OUT.png"};
+    if (!options.outputPath) return UsageError{"--thumbnail needs -o OUT"};
+    if (options.scale) return UsageError{"--thumbnail and --scale exclude each other"};
     if (options.metricsGiven && options.metrics == Metrics::Fixed) {
       return UsageError{"--thumbnail needs --metrics fonts"};
     }
@@ -170,44 +225,162 @@ ParseResult parseOptions(int argc, char** argv) {
   if (options.outputPath && options.metrics == Metrics::Fixed) {
     return UsageError{"-o needs --metrics fonts: fixed metrics draw no pixels"};
   }
-  return options;
-}
-
-std::unique_ptr<platform::Host> makeHost(const RenderOptions& options, int& argc,
-                                         char** argv) {
-  if (options.metrics == Metrics::Fixed) {
-    return std::make_unique<platform::headless::HeadlessHost>(
-        platform::headless::HeadlessOptions::forClient(options.size));
+  if (options.scale && !options.outputPath) return UsageError{"--scale needs -o OUT"};
+  if (options.allPages) {
+    if (!options.outputPath) return UsageError{"--pages all needs -o OUT"};
+    if (options.scroll || options.thumbnail) {
+      return UsageError{"--pages all starts at the top: no --scroll or --thumbnail"};
+    }
+    if (options.format != platform::raster::PageFormat::Pdf) {
+      options.pageNames = yox::PageNamePattern::parse(*options.outputPath);
+      if (!options.pageNames) {
+        return UsageError{
+            "--pages all writes PNG and SVG pages to names with one %d, "
+            "such as page-%03d.png"};
+      }
+    }
   }
-#ifdef YOX_WITH_QT
-  platform::qt::QtHostOptions qt;
-  qt.offscreen = true;
-  qt.clientSize = options.size;
-  // A run-time error's text goes to standard error, as the headless host
-  // writes it; and the metric-compatible faces are loaded where fontconfig
-  // does not know them (thumbnailer sandboxes).
-  qt.messageBoxes = platform::qt::MessageBoxOutput::StandardError;
-  qt.metricFonts = platform::qt::MetricFonts::Ensure;
-  // Pixels are kept only for an image: a run that traces measures text and
-  // draws nothing, so its memory does not grow with the page size.
-  qt.pixels =
-      options.outputPath ? platform::qt::Pixels::Kept : platform::qt::Pixels::None;
-  return platform::qt::makeQtHost(argc, argv, qt);
-#else
-  (void)argc, (void)argv;
-  return nullptr;
-#endif
+  return options;
 }
 
 // The outputs have static storage: the process ends inside the viewer's own
 // end, never by returning here, and an output not yet committed when it ends
-// (a run-time error) is given up at exit, its temporary removed.
+// (a run-time error) is given up at exit, its temporary removed. A page of
+// --pages all with a name pattern is a file of its own, committed as soon as
+// it is written.
 yox::app::OutputFile traceFile;
 yox::app::OutputFile imageFile;
 
-[[noreturn]] void outputFailed(const yox::app::OutputFile& output) {
-  std::cerr << "yoxrender: " << output.failureText() << "\n";
+// The headless host for fixed metrics, the raster host for real fonts;
+// `raster` is set to the latter.
+std::unique_ptr<platform::Host> makeHost(const RenderOptions& options,
+                                         platform::raster::RasterHost*& raster) {
+  const platform::headless::HeadlessOptions fixedClient =
+      platform::headless::HeadlessOptions::forClient(options.size);
+  if (options.metrics == Metrics::Fixed) {
+    return std::make_unique<platform::headless::HeadlessHost>(fixedClient);
+  }
+  auto host = std::make_unique<platform::raster::RasterHost>(
+      platform::raster::RasterHostOptions{fixedClient.screen, options.size});
+  raster = host.get();
+  return host;
+}
+
+// Device pixels per pixel: as asked, or what makes the longer side of the
+// page the thumbnail's size.
+double scaleOf(const RenderOptions& options) {
+  if (options.thumbnail) {
+    return static_cast<double>(*options.thumbnail) /
+           std::max(options.size.width, options.size.height);
+  }
+  return options.scale.value_or(1.0);
+}
+
+// Ends the program with one message and status 1.
+[[noreturn]] void fail(const std::string& message) {
+  std::cerr << "yoxrender: " << message << "\n";
   yox::endProgram(STATUS_FAILED);
+}
+
+[[noreturn]] void outputFailed(const yox::app::OutputFile& output) {
+  fail(output.failureText());
+}
+
+// One paint of the main window, into the trace when there is one.
+void paintPage(std::ostream* trace) {
+  if (trace) platform::setTrace(trace);
+  win16::UpdateWindow(yox::mainWindow);
+  if (trace) platform::setTrace(nullptr);
+}
+
+// Scrolls to the next page and paints it; false when the last page showed
+// the document to its end. A page starts at the first line that the page
+// before did not show whole, and at least one line further down, so that
+// every document ends even when one line does not fit on a page.
+bool nextPage(std::ostream* trace) {
+  const yox::PageReach reach = yox::lastPageReach();
+  if (reach.documentEnded) return false;
+  const win16::INT position = win16::GetScrollPos(yox::mainWindow, win16::SB_VERT);
+  const std::int32_t next = std::max<std::int32_t>(position + 1, reach.firstLineNotWhole);
+  if (next > 32767) return false;
+  yox::scrollToLine(static_cast<std::int16_t>(next));
+  // The scroll bar holds the position at the document's last line.
+  if (win16::GetScrollPos(yox::mainWindow, win16::SB_VERT) <= position) return false;
+  paintPage(trace);
+  return true;
+}
+
+// Writes the page painted last, and the further pages that `morePages`
+// paints while it returns true, into `file`, and finishes it; the program
+// ends with status 1 when that fails.
+template <typename MorePages>
+void writePages(yox::app::OutputFile& file, const RenderOptions& options, double scale,
+                platform::raster::RasterHost& raster, MorePages morePages) {
+  const platform::HostWindow window = platform::core().hostWindowOf(yox::mainWindow);
+  std::unique_ptr<platform::raster::PageWriter> writer =
+      raster.pageWriter(options.format, scale, file);
+  bool written = writer->addPage(window);
+  while (written && morePages()) written = writer->addPage(window);
+  written = writer->finish() && written;
+  writer.reset();
+  if (!written || !file.finish()) {
+    if (file.error() != 0) outputFailed(file);
+    file.abandon();
+    fail("cannot encode the page for " + file.path());
+  }
+}
+
+// Writes each page into a file of its own, named by the pattern, each one
+// committed once it is written.
+void writeNumberedPages(const RenderOptions& options, double scale,
+                        platform::raster::RasterHost& raster, std::ostream* trace) {
+  int number = 1;
+  do {
+    std::string failure;
+    {
+      // Given up (its temporary removed) before the program can end.
+      yox::app::OutputFile page;
+      if (!page.open(options.pageNames->nameOf(number++))) {
+        failure = page.failureText();
+      } else {
+        const platform::HostWindow window =
+            platform::core().hostWindowOf(yox::mainWindow);
+        std::unique_ptr<platform::raster::PageWriter> writer =
+            raster.pageWriter(options.format, scale, page);
+        const bool written = writer->addPage(window) && writer->finish();
+        writer.reset();
+        if (!written || !page.commit()) {
+          failure = page.error() != 0 ? page.failureText()
+                                      : "cannot encode the page for " + page.path();
+        }
+      }
+    }
+    if (!failure.empty()) fail(failure);
+  } while (nextPage(trace));
+}
+
+// Writes the page that was painted, or with --pages all every page of the
+// document in turn.
+void writeOutput(const RenderOptions& options, platform::raster::RasterHost& raster,
+                 std::ostream* trace) {
+  const double scale = scaleOf(options);
+  if (options.format == platform::raster::PageFormat::Png) {
+    // Refused before anything is allocated for it.
+    const platform::ClientSize pixels = platform::raster::scaledSize(options.size, scale);
+    const std::uint64_t bytes = platform::raster::imageBytes(pixels);
+    if (bytes > platform::raster::RASTER_MAX_IMAGE_BYTES) {
+      fail("image of " + std::to_string(pixels.width) + "\u00D7" +
+           std::to_string(pixels.height) + " too large: " + std::to_string(bytes) +
+           " bytes");
+    }
+  }
+  if (!options.allPages) {
+    writePages(imageFile, options, scale, raster, [] { return false; });
+  } else if (options.pageNames) {
+    writeNumberedPages(options, scale, raster, trace);
+  } else {
+    writePages(imageFile, options, scale, raster, [trace] { return nextPage(trace); });
+  }
 }
 
 }  // namespace
@@ -224,20 +397,12 @@ int main(int argc, char** argv) {
   }
   const RenderOptions& options = std::get<RenderOptions>(parsed);
 
-  // Every word of the command line is the program's; the toolkit takes its
-  // settings from the environment.
-  int toolkitArgc = 1;
-  char* toolkitArgv[] = {argv[0], nullptr};
-  std::unique_ptr<platform::Host> host = makeHost(options, toolkitArgc, toolkitArgv);
-  if (!host) {
-    std::cerr << "yoxrender: --metrics fonts is not available in this build (it has "
-                 "no desktop host); use --metrics fixed\n";
-    return STATUS_BAD_OPTIONS;
-  }
+  platform::raster::RasterHost* raster = nullptr;
+  std::unique_ptr<platform::Host> host = makeHost(options, raster);
 
-  // Both outputs are opened before any work, so that one that cannot be
-  // written ends the run at once.
-  if (options.outputPath && !imageFile.open(*options.outputPath)) {
+  // The outputs are opened before any work, so that one that cannot be
+  // written ends the run at once; numbered pages are opened one by one.
+  if (options.outputPath && !options.pageNames && !imageFile.open(*options.outputPath)) {
     std::cerr << "yoxrender: " << imageFile.failureText() << "\n";
     return STATUS_FAILED;
   }
@@ -252,33 +417,19 @@ int main(int argc, char** argv) {
 
   yox::startViewer(options.document);
   if (options.scroll) yox::scrollToLine(*options.scroll);
-  // The trace covers exactly the one paint; a paint that a run-time error's
-  // box lets through during the start-up is not part of it.
-  if (trace) platform::setTrace(trace);
-  win16::UpdateWindow(yox::mainWindow);
+  // The trace covers exactly the paints of the pages; a paint that a
+  // run-time error's box lets through during the start-up is not part of it.
+  paintPage(trace);
+  if (options.outputPath && raster != nullptr) writeOutput(options, *raster, trace);
   // Each output is finished first and all are renamed into place together,
   // so that a run that fails leaves every one of them as it was.
   if (trace) {
-    platform::setTrace(nullptr);
     trace->flush();
     if (!traceFile.finish()) outputFailed(traceFile);
   }
-
-  if (options.outputPath) {
-    const platform::HostWindow window = platform::core().hostWindowOf(yox::mainWindow);
-    if (!platform::host().saveSurface(window, imageFile, options.thumbnail.value_or(0))) {
-      if (imageFile.error() != 0) outputFailed(imageFile);
-      // The sink never failed: the host had no image to give.
-      imageFile.abandon();
-      const std::int64_t width = options.size.width;
-      const std::int64_t height = options.size.height;
-      std::cerr << "yoxrender: image of " << width << "\u00d7" << height
-                << " too large: " << width * height * 4 << " bytes\n";
-      yox::endProgram(STATUS_FAILED);
-    }
-    if (!imageFile.finish()) outputFailed(imageFile);
+  if (options.outputPath && !options.pageNames && !imageFile.commit()) {
+    outputFailed(imageFile);
   }
-  if (options.outputPath && !imageFile.commit()) outputFailed(imageFile);
   if (options.tracePath && !traceFile.commit()) outputFailed(traceFile);
   yox::finishProgram();
 }

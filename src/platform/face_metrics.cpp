@@ -32,8 +32,8 @@ int roundToInt(double v) { return static_cast<int>(std::lround(v)); }
 struct FileDesign {
   bool valid = false;
   int unitsPerEm = 0;
-  int ascent = 0;  // the OS/2 table's win ascent and descent, which the
-  int descent = 0;  // original platform's rasteriser took its cell from
+  int ascent = 0;             // the OS/2 table's win ascent and descent, which the
+  int descent = 0;            // original platform's rasteriser took its cell from
   int underlinePosition = 0;  // of the line's centre, above the baseline
   int underlineThickness = 0;
   int strikeOutSize = 0;
@@ -47,7 +47,8 @@ FileDesign readDesign(FT_Face face) {
   if (face == nullptr || face->units_per_EM == 0) return d;
   d.unitsPerEm = face->units_per_EM;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+  if (os2 != nullptr && os2->version != 0xFFFF &&
+      os2->usWinAscent + os2->usWinDescent > 0) {
     d.ascent = os2->usWinAscent;
     d.descent = os2->usWinDescent;
     d.strikeOutSize = os2->yStrikeoutSize;

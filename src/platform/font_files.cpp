@@ -1,12 +1,12 @@
 #include "platform/font_files.h"
 
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <tuple>
 
 #include "platform/gdi.h"
@@ -62,8 +62,8 @@ const KnownFace* knownFace(std::string_view face) {
 std::string packagedFile(const KnownFace& k, std::size_t style) {
   constexpr std::array<const char*, 4> kOwnSuffix = {".ttf", "_Bold.ttf", "_Italic.ttf",
                                                      "_Bold_Italic.ttf"};
-  constexpr std::array<const char*, 4> kStandInSuffix = {
-      "Regular.ttf", "Bold.ttf", "Italic.ttf", "BoldItalic.ttf"};
+  constexpr std::array<const char*, 4> kStandInSuffix = {"Regular.ttf", "Bold.ttf",
+                                                         "Italic.ttf", "BoldItalic.ttf"};
   std::string own = std::string(kOwnDir) + k.ownStem + kOwnSuffix[style];
   if (isRegularFile(own)) return own;
   for (const char* dir : kStandInDirs) {
@@ -73,22 +73,41 @@ std::string packagedFile(const KnownFace& k, std::size_t style) {
   return {};
 }
 
+// Fontconfig's configuration and font list, loaded on the first question and
+// given back at the end of the process.
+class FontconfigSession {
+ public:
+  FontconfigSession() : config_(FcInitLoadConfigAndFonts()) {}
+  ~FontconfigSession() {
+    if (config_ != nullptr) FcConfigDestroy(config_);
+  }
+  FontconfigSession(const FontconfigSession&) = delete;
+  FontconfigSession& operator=(const FontconfigSession&) = delete;
+  FcConfig* config() const { return config_; }
+
+ private:
+  FcConfig* config_;
+};
+
 // Fontconfig's best match for a family, kept only when the match is of that
 // family: its nearest face of another family would measure differently.
 FontFile askFontconfig(const std::string& family, const FaceRequest& r) {
   FontFile found;
-  if (!FcInit()) return found;
+  static FontconfigSession session;
+  FcConfig* config = session.config();
+  if (config == nullptr) return found;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return found;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT,
                       r.weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT,
                       r.slant == FontSlant::Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   if (match != nullptr) {
     FcChar8* matchedFamily = nullptr;
     FcChar8* file = nullptr;

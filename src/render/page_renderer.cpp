@@ -3,6 +3,8 @@
 // context's current position.
 #include "render/page_renderer.h"
 
+#include <algorithm>
+
 #include "document/document_bytes.h"
 #include "document/document_loader.h"
 #include "platform/gdi.h"
@@ -21,6 +23,8 @@ using namespace win16;
 namespace {
 
 const std::uint8_t*& doc = renderState.doc;
+
+PageReach& reach = renderState.lastPage;
 
 const char* textAt(std::int32_t index) {
   return reinterpret_cast<const char*>(doc + index);
@@ -66,6 +70,8 @@ std::int32_t findPageStart(std::int32_t last, INT s) {
 
 }  // namespace
 
+PageReach lastPageReach() { return reach; }
+
 HandlerResult onPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)message, (void)wParam, (void)lParam;
   if (hwnd != mainWindow) return {};
@@ -104,7 +110,10 @@ void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
 
   std::int32_t p = start;
   std::int32_t runStart = start;
+  // The bytes before this index lie on lines that the page shows whole.
+  std::int32_t wholeUpTo = start;
   while (p <= last) {
+    const std::int32_t byteStart = p;
     switch (doc[p]) {
       case BYTE_TAB: {
         runStart = drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p) + 1;
@@ -140,10 +149,25 @@ void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
       default:
         break;  // an ordinary byte stays in the pending run
     }
-    if (currentPosition(hdc).y > pageRect.bottom) break;
+    const INT y = currentPosition(hdc).y;
+    if (y > pageRect.bottom) break;
+    // A line end passed (by itself or inside a tag) with its line's bottom
+    // still on the page.
+    const std::int32_t passed = std::min(p, last);
+    for (std::int32_t i = byteStart; i <= passed; ++i) {
+      if (doc[i] == BYTE_CR) wholeUpTo = passed + 1;
+    }
     ++p;
   }
   drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p);
+  std::int32_t lineEnds = 0;
+  for (std::int32_t i = start; i < wholeUpTo; ++i) lineEnds += doc[i] == BYTE_CR ? 1 : 0;
+  reach.firstLineNotWhole = std::max<INT>(s, 0) + lineEnds;
+  // The last line is whole when the page reached the document's end with
+  // room below for it, or when it is empty.
+  reach.documentEnded =
+      p > last &&
+      (wholeUpTo > last || currentPosition(hdc).y + lineAdvance(hdc) <= pageRect.bottom);
   GlobalUnlock(block);
   doc = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "render/page_reach.h"
 #include "support/message_handler.h"
 
 namespace yox {
@@ -19,5 +20,8 @@ void renderPage(win16::HWND hwnd, win16::HDC hdc, win16::HGLOBAL block,
 // Puts the stock pen and brush into the context in place of what the page
 // left selected, and deletes what they replace (stock objects stay).
 void releasePageObjects(win16::HDC hdc);
+
+// How far the page that renderPage drew last reached down the document.
+PageReach lastPageReach();
 
 }  // namespace yox

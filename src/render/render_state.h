@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "render/page_reach.h"
 #include "render/text_style.h"
 
 namespace yox {
@@ -15,6 +16,8 @@ struct RenderState {
   win16::RECT pageRect{};
   // The document bytes while renderPage holds the block locked.
   const std::uint8_t* doc = nullptr;
+  // How far the last page drawn reached.
+  PageReach lastPage{};
 };
 extern RenderState renderState;
 

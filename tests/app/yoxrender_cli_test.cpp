@@ -1,18 +1,26 @@
 // yoxrender run as a program: its options, exit statuses and outputs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "png_pixels.h"
 #include "yoxrender_run.h"
 
 namespace {
 
 using yox::test::readFile;
 using yox::test::RunResult;
+using yox::test::writeFile;
 using yox::test::YoxrenderTest;
+namespace fs = std::filesystem;
 
 TEST_F(YoxrenderTest, HelpPrintsTheUsageOnStandardOutput) {
   const RunResult r = run({"--help"});
@@ -40,6 +48,21 @@ TEST_F(YoxrenderTest, BadOptionsGiveTheUsageAndStatus2) {
       {"--thumbnail", "0", "-o", "x.png", doc},
       {"--thumbnail", "64", "-o", "x.png", "--metrics", "fixed", doc},
       {"--metrics", "fixed", "-o", "x.png", doc},
+      {"-o", "x.txt", doc},
+      {"-o", "x", doc},
+      {"-o", "png.d/x", doc},
+      {"--scale", "2", doc},
+      {"--scale", "0", "-o", "x.png", doc},
+      {"--scale", "17", "-o", "x.png", doc},
+      {"--scale", "1e1", "-o", "x.png", doc},
+      {"--scale", "2", "--thumbnail", "64", "-o", "x.png", doc},
+      {"--pages", "all", doc},
+      {"--pages", "2", "-o", "x.pdf", doc},
+      {"--pages", "all", "--scroll", "3", "-o", "x.pdf", doc},
+      {"--pages", "all", "--thumbnail", "64", "-o", "x-%d.png", doc},
+      {"--pages", "all", "-o", "x.png", doc},
+      {"--pages", "all", "-o", "x-%s.svg", doc},
+      {"--pages", "all", "-o", "x-%d-%d.png", doc},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -145,13 +168,6 @@ TEST_F(YoxrenderTest, TraceFileThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(r.err, "yoxrender: " + trace + ": No such file or directory\n");
 }
 
-#ifndef YOX_WITH_QT
-TEST_F(YoxrenderTest, FontsNeedTheDesktopHost) {
-  const RunResult r = run({document("a.yox", "a").string()});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("not available"), std::string::npos);
-}
-#else
 // Width and height from a PNG file's header.
 std::pair<int, int> pngSize(const std::string& png) {
   const auto word = [&](std::size_t at) {
@@ -164,21 +180,302 @@ std::pair<int, int> pngSize(const std::string& png) {
   return {word(16), word(20)};
 }
 
-TEST_F(YoxrenderTest, WritesThePageAndItsThumbnailAsPng) {
-  const std::string doc = document("a.yox", "<H1>Title</H>\r\nText").string();
-  const RunResult page = run({"--size", "320x200", "-o", file("page.png").string(), doc});
-  EXPECT_EQ(page.status, 0) << page.err;
-  EXPECT_EQ(pngSize(readFile(file("page.png"))), (std::pair<int, int>{320, 200}));
+// What a command prints on its standard output, and its status.
+RunResult shell(const std::string& command) {
+  RunResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    result.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
 
-  const RunResult thumb =
-      run({"--size", "320x200", "--thumbnail", "64", "-o", file("t.png").string(), doc});
-  EXPECT_EQ(thumb.status, 0) << thumb.err;
-  EXPECT_EQ(pngSize(readFile(file("t.png"))), (std::pair<int, int>{64, 40}));
+// Ink (grey below the middle) of one image with no ink of the other within
+// one pixel of it, per pixel inked in either; 1 when the sizes differ. Other
+// rasterisers smooth glyph edges their own way, which moves ink by less than
+// a pixel; a word out of place moves it by many.
+double unmatchedInk(const platform::raster::test::Pixels& a,
+                    const platform::raster::test::Pixels& b) {
+  if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1.0;
+  const auto inkAt = [](const platform::raster::test::Pixels& p, int x, int y) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return false;
+    const std::size_t i = 3 * (static_cast<std::size_t>(y) * p.width + x);
+    return 299 * p.rgb[i] + 587 * p.rgb[i + 1] + 114 * p.rgb[i + 2] < 128 * 1000;
+  };
+  const auto near = [&](const platform::raster::test::Pixels& p, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (inkAt(p, x + dx, y + dy)) return true;
+      }
+    }
+    return false;
+  };
+  std::size_t unmatched = 0, inked = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const bool inA = inkAt(a, x, y), inB = inkAt(b, x, y);
+      inked += inA || inB ? 1 : 0;
+      unmatched += (inA && !near(b, x, y)) || (inB && !near(a, x, y)) ? 1 : 0;
+    }
+  }
+  return inked == 0 ? 0.0 : static_cast<double>(unmatched) / static_cast<double>(inked);
+}
+
+constexpr const char* kPage =
+    "<H1>Quarterly</H>\r\nPlain words, <B>bold words</B> and <I>slanted words</I>.\r\n"
+    "<FONT R>Serif words</FONT> and <FONT T>mono words</FONT>.\r\n<LINE>\r\n"
+    "<COLOR K $00FFFF>Behind</COLOR> the rule.";
+
+// yoxrender needs no desktop toolkit at all.
+TEST_F(YoxrenderTest, LinksNoToolkit) {
+  const RunResult ldd = shell(std::string("ldd '") + YOXRENDER_PATH + "'");
+  ASSERT_EQ(ldd.status, 0);
+  EXPECT_NE(ldd.out.find("libcairo"), std::string::npos) << ldd.out;
+  std::string lower = ldd.out;
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower.find("qt"), std::string::npos) << ldd.out;
+}
+
+// The document's faces are found where their packages put them, without
+// fontconfig, whose start-up costs as much as drawing the page: with its
+// configuration gone it would complain on standard error.
+TEST_F(YoxrenderTest, FindsTheFacesWithoutFontconfig) {
+  const std::string doc =
+      document("a.yox", "a <B>b</B> <I>c</I> <FONT R>d</FONT> <FONT T>e</FONT>").string();
+  ::setenv("FONTCONFIG_FILE", "/nonexistent/fonts.conf", 1);
+  const RunResult r = run({"-o", file("page.pdf").string(), doc});
+  ::unsetenv("FONTCONFIG_FILE");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(YoxrenderTest, WritesThePageAsPngAtAnyScale) {
+  const std::string doc = document("a.yox", kPage).string();
+  const struct {
+    std::vector<std::string> args;
+    std::pair<int, int> size;
+  } cases[] = {
+      {{"--size", "320x200"}, {320, 200}},
+      {{"--size", "320x200", "--scale", "2"}, {640, 400}},
+      {{"--size", "320x200", "--scale", "0.5"}, {160, 100}},
+      {{"--size", "320x200", "--thumbnail", "64"}, {64, 40}},
+      {{"--size", "480x640", "--thumbnail", "1024"}, {768, 1024}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", file("page.png").string(), doc});
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pngSize(readFile(file("page.png"))), c.size) << args[args.size() - 4];
+  }
+}
+
+// A scale changes the pixels per pixel and nothing of the layout, and a
+// thumbnail is the page drawn at its scale, never an image enlarged.
+TEST_F(YoxrenderTest, ScaleKeepsTheLayoutAndThumbnailsAreDrawnAtTheirScale) {
+  const std::string doc = document("a.yox", kPage).string();
+  const RunResult plain = run({"--size", "480x640", "--trace", "-", doc});
+  const RunResult scaled = run({"--size", "480x640", "--scale", "1.6", "--trace", "-",
+                                "-o", file("scaled.png").string(), doc});
+  const RunResult thumb = run({"--size", "480x640", "--thumbnail", "1024", "--trace", "-",
+                               "-o", file("thumb.png").string(), doc});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(scaled.out, plain.out);
+  EXPECT_EQ(thumb.out, plain.out);
+  EXPECT_EQ(readFile(file("thumb.png")), readFile(file("scaled.png")));
+}
+
+TEST_F(YoxrenderTest, PdfKeepsTheTextAndEmbedsTheFaces) {
+  const std::string doc = document("a.yox", kPage).string();
+  const std::string pdf = file("page.pdf").string();
+  const RunResult r = run({"--size", "640x480", "-o", pdf, doc});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const RunResult text = shell("pdftotext -layout '" + pdf + "' -");
+  EXPECT_EQ(text.status, 0);
+  for (const char* words : {"Quarterly", "Plain words, bold words and slanted words.",
+                            "Serif words", "mono words", "Behind the rule."}) {
+    EXPECT_NE(text.out.find(words), std::string::npos) << words << " in\n" << text.out;
+  }
+  // Each face drawn, embedded as a subset (a tag before its name).
+  const RunResult fonts = shell("pdffonts '" + pdf + "'");
+  EXPECT_EQ(fonts.status, 0);
+  for (const char* face : {"+LiberationSans-Bold ", "+LiberationSans-Italic ",
+                           "+LiberationSans ", "+LiberationSerif ", "+LiberationMono "}) {
+    const std::size_t at = fonts.out.find(face);
+    ASSERT_NE(at, std::string::npos) << face << " in\n" << fonts.out;
+    const std::string line = fonts.out.substr(at, fonts.out.find('\n', at) - at);
+    EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
+  }
+  // 640 x 480 pixels at 96 per inch.
+  EXPECT_NE(shell("pdfinfo '" + pdf + "'").out.find("Page size:       480 x 360 pts"),
+            std::string::npos);
+}
+
+// The vector pages, rendered back at 96 pixels per inch by other programs,
+// put the ink where the PNG has it.
+TEST_F(YoxrenderTest, PdfAndSvgRenderLikeThePng) {
+  const std::string doc = document("a.yox", kPage).string();
+  const std::string png = file("page.png").string();
+  const std::string pdf = file("page.pdf").string();
+  const std::string svg = file("page.svg").string();
+  for (const std::string& out : {png, pdf, svg}) {
+    const RunResult r = run({"--size", "640x480", "-o", out, doc});
+    ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+  }
+  ASSERT_EQ(shell("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" +
+                  file("from-pdf").string() + "'")
+                .status,
+            0);
+  ASSERT_EQ(shell("rsvg-convert -o '" + file("from-svg.png").string() + "' '" + svg + "'")
+                .status,
+            0);
+  using platform::raster::test::decodePng;
+  const auto page = decodePng(readFile(png));
+  const auto fromPdf = decodePng(readFile(file("from-pdf.png")));
+  const auto fromSvg = decodePng(readFile(file("from-svg.png")));
+  // Measured: 0.04 % of the ink from the PDF (poppler) and none from the SVG
+  // (librsvg) is unmatched; the page two pixels lower leaves 27 % unmatched.
+  constexpr double kTolerance = 0.01;
+  EXPECT_LT(unmatchedInk(page, fromPdf), kTolerance);
+  EXPECT_LT(unmatchedInk(page, fromSvg), kTolerance);
+  auto lower = page;
+  const std::size_t rows = 2 * 3 * static_cast<std::size_t>(page.width);
+  std::copy(page.rgb.begin(), page.rgb.end() - static_cast<long>(rows),
+            lower.rgb.begin() + static_cast<long>(rows));
+  EXPECT_GT(unmatchedInk(page, lower), 10 * kTolerance);
+}
+
+// An image too large is refused before it is drawn, and a failed output
+// leaves what was there as it was and no temporary behind.
+TEST_F(YoxrenderTest, OutputFailuresAreOneMessageAndLeaveNothingBehind) {
+  const std::string doc = document("a.yox", "a").string();
+  const RunResult huge =
+      run({"--size", "32767x32767", "-o", file("big.png").string(), doc});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err,
+            "yoxrender: image of 32767\u00D732767 too large: 4294705156 bytes\n");
+  const RunResult scaled =
+      run({"--size", "640x480", "--scale", "16", "-o", file("big.png").string(), doc});
+  EXPECT_EQ(scaled.status, 1);
+  EXPECT_EQ(scaled.err,
+            "yoxrender: image of 10240\u00D77680 too large: 314572800 bytes\n");
+  EXPECT_FALSE(fs::exists(file("big.png")));
 
   const std::string nowhere = file("no/such/dir/p.png").string();
   const RunResult unwritable = run({"-o", nowhere, doc});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err, "yoxrender: " + nowhere + ": No such file or directory\n");
+
+  // A directory in the output's place stays, with nothing left in or beside it.
+  fs::create_directory(file("taken.pdf"));
+  const RunResult taken = run({"-o", file("taken.pdf").string(), doc});
+  EXPECT_EQ(taken.status, 1);
+  EXPECT_TRUE(fs::is_directory(file("taken.pdf")));
+  EXPECT_TRUE(fs::is_empty(file("taken.pdf")));
+
+  // A document that cannot be read ends the program before any output.
+  writeFile(file("kept.png"), "kept");
+  const RunResult missing =
+      run({"-o", file("kept.png").string(), file("none.yox").string()});
+  EXPECT_EQ(missing.status, 254);
+  EXPECT_EQ(readFile(file("kept.png")), "kept");
+
+  // And no temporary of any of them beside them.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    for (const char* output : {"big.png", "taken.pdf", "kept.png"}) {
+      EXPECT_TRUE(name == output || name.rfind(output, 0) != 0) << name;
+    }
+  }
+}
+
+// The lines of a document of numbered lines, as many as `count`, each
+// "line N" with N its scroll position.
+std::string numberedLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// Every page starts at the first line that the page before did not show
+// whole: 480 / 16 = 30 lines a page, no line lost, none twice.
+TEST_F(YoxrenderTest, AllPagesAreThePagesOfScrollingPageByPage) {
+  const std::string doc = document("a.yox", numberedLines(100)).string();
+  const std::string pdf = file("all.pdf").string();
+  const RunResult r = run({"--pages", "all", "--trace", "-", "-o", pdf, doc});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(shell("pdfinfo '" + pdf + "'").out.find("Pages:           4\n"),
+            std::string::npos);
+  // Each page's lines, first and last.
+  const struct {
+    int page;
+    int first, last;
+  } pages[] = {{1, 0, 29}, {2, 30, 59}, {3, 60, 89}, {4, 90, 99}};
+  for (const auto& p : pages) {
+    const std::string n = std::to_string(p.page);
+    std::istringstream text(
+        shell("pdftotext -f " + n + " -l " + n + " '" + pdf + "' -").out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line != "\f") lines.push_back(line);
+    }
+    std::vector<std::string> expected;
+    for (int i = p.first; i <= p.last; ++i)
+      expected.push_back("line " + std::to_string(i));
+    EXPECT_EQ(lines, expected) << "page " << p.page;
+  }
+  // One paint per page in the trace, at the pages' positions.
+  for (const char* paint :
+       {"\"scroll\":0}", "\"scroll\":30}", "\"scroll\":60}", "\"scroll\":90}"}) {
+    EXPECT_NE(r.out.find(paint), std::string::npos) << paint;
+  }
+
+  // The same pages as numbered PNG and SVG files.
+  for (const std::string pattern : {"page-%03d.png", "%d.svg"}) {
+    const RunResult files = run({"--pages", "all", "-o", file(pattern).string(), doc});
+    ASSERT_EQ(files.status, 0) << files.err;
+  }
+  for (const char* name : {"page-001.png", "page-004.png", "1.svg", "4.svg"}) {
+    EXPECT_TRUE(fs::exists(file(name))) << name;
+  }
+  EXPECT_FALSE(fs::exists(file("page-005.png")));
+  EXPECT_FALSE(fs::exists(file("5.svg")));
+}
+
+// A page whose first line alone does not fit still moves on by one line,
+// so every document ends, and a page that is cut through a line repeats it.
+TEST_F(YoxrenderTest, AllPagesEndWhenLinesDoNotFit) {
+  const std::string doc =
+      document("h.yox", "<H1>One</H>\r\n<H1>Two</H>\r\nthree").string();
+  const std::string pdf = file("h.pdf").string();
+  const RunResult r = run({"--size", "200x20", "--pages", "all", "-o", pdf, doc});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(shell("pdfinfo '" + pdf + "'").out.find("Pages:           3\n"),
+            std::string::npos);
+
+  // 40 pixels hold two lines of 16 and the top of the third, which the next
+  // page shows again from its start.
+  const std::string cut = document("c.yox", "a\r\nb\r\nc\r\nd").string();
+  const RunResult c =
+      run({"--size", "200x40", "--pages", "all", "--trace", "-", "-o", pdf, cut});
+  ASSERT_EQ(c.status, 0) << c.err;
+  std::string drawn;
+  std::istringstream trace(c.out);
+  for (std::string line; std::getline(trace, line);) {
+    const std::size_t text = line.find("\"text\":\"");
+    if (line.find("\"op\":\"paint\"") != std::string::npos) {
+      drawn += line.substr(line.find("\"scroll\":") + 9, 1) + ":";
+    } else if (text != std::string::npos) {
+      drawn += line.substr(text + 8, 1);
+    }
+  }
+  EXPECT_EQ(drawn, "0:abc2:cd");
 }
 
 // Words that the toolkit knows as its own options are the program's: a trace
@@ -222,6 +519,5 @@ TEST_F(YoxrenderTest, ImageThatCannotBeAllocatedIsTooLarge) {
   EXPECT_EQ(r.err, "yoxrender: image of 20000\u00d720000 too large: 1600000000 bytes\n");
   EXPECT_FALSE(std::filesystem::exists(out));
 }
-#endif
 
 }  // namespace

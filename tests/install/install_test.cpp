@@ -289,10 +289,11 @@ TEST_F(InstalledTree, BashCompletesYoxrendersOptionsValuesAndDocuments) {
     std::string typed;
     Words expected;
   } cases[] = {
-      {"yoxrender --s", {"--scroll", "--size"}},
+      {"yoxrender --s", {"--scale", "--scroll", "--size"}},
       {"yoxrender -",
-       {"--", "--help", "--metrics", "--scroll", "--size", "--thumbnail", "--trace",
-        "-o"}},
+       {"--", "--help", "--metrics", "--pages", "--scale", "--scroll", "--size",
+        "--thumbnail", "--trace", "-o"}},
+      {"yoxrender --pages ''", {"all"}},
       {"yoxrender --metrics ''", {"fixed", "fonts"}},
       {"yoxrender --size ''", {"1024x768", "640x480", "800x600"}},
       {"yoxrender -o ''", {"out.png", "sub"}},

@@ -207,14 +207,16 @@ void Viewer::scroll(std::int16_t position) {
               static_cast<LPARAM>(MAKELONG(static_cast<WORD>(position), 0)));
 }
 
-std::vector<TraceOp> Viewer::paint() {
+std::string Viewer::paintTrace() {
   std::ostringstream out;
   platform::setTrace(&out);
   InvalidateRect(mainWindow, nullptr, TRUE);
   UpdateWindow(mainWindow);
   platform::setTrace(nullptr);
-  return parseTrace(out.str());
+  return out.str();
 }
+
+std::vector<TraceOp> Viewer::paint() { return parseTrace(paintTrace()); }
 
 std::vector<std::string> Viewer::paintLines() {
   const std::vector<TraceOp> ops = paint();

@@ -52,7 +52,9 @@ class Viewer {
   void load(std::string_view bytes);
   // A scroll-bar thumb request to the position.
   void scroll(std::int16_t position);
-  // One paint; the decoded trace, its "paint" record first.
+  // One paint of the whole window; its trace as written, and decoded with
+  // its "paint" record first.
+  std::string paintTrace();
   std::vector<TraceOp> paint();
   // One paint, described without its "paint" record.
   std::vector<std::string> paintLines();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/core.h"
+#include "platform/fixed_color_scheme.h"
 #include "platform/messages.h"
 #include "platform/user.h"
 
@@ -31,14 +32,6 @@ struct ScrollStep {
 struct AcknowledgeStep {};
 using Step =
     std::variant<KeyStep, MenuStep, ResizeStep, CloseStep, ScrollStep, AcknowledgeStep>;
-
-// A fixed grey scheme for the system colours other than the two the viewer
-// reads; indexes as on the original platform (0 scroll bar .. 20 button
-// highlight).
-constexpr COLORREF kSystemColors[] = {
-    0x00C0C0C0, 0x00808080, 0x00808080, 0x00C0C0C0, 0x00C0C0C0, 0x00FFFFFF, 0x00000000,
-    0x00000000, 0x00000000, 0x00FFFFFF, 0x00C0C0C0, 0x00C0C0C0, 0x00808080, 0x00808080,
-    0x00FFFFFF, 0x00C0C0C0, 0x00808080, 0x00808080, 0x00000000, 0x00000000, 0x00FFFFFF};
 
 }  // namespace
 
@@ -231,12 +224,7 @@ std::optional<win16::POINT> HeadlessHost::clientOrigin(HostWindow window) {
   return win16::POINT{record->spec.x, record->spec.y};
 }
 
-COLORREF HeadlessHost::sysColor(int index) {
-  if (index == win16::COLOR_WINDOW) return 0x00FFFFFF;
-  if (index == win16::COLOR_WINDOWTEXT) return 0x00000000;
-  if (index < 0 || index >= static_cast<int>(std::size(kSystemColors))) return 0;
-  return kSystemColors[index];
-}
+COLORREF HeadlessHost::sysColor(int index) { return fixedSystemColor(index); }
 
 // One step at a time, until one of them has left work for the queue. When
 // the script has run out the window is asked to close, so that every

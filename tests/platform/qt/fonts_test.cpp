@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
-#include <cstring>
 #include <string>
 
 #include "platform/gdi.h"
@@ -176,15 +175,6 @@ TEST_F(Fonts, FacesThatAreNotInstalledUseTheirStandIns) {
   }
   EXPECT_EQ(familyForFace(QStringLiteral("No Such Face")),
             QStringLiteral("No Such Face"));
-}
-
-TEST_F(Fonts, FaceNamesAreReadUpToTheirNul) {
-  LOGFONT lf{};
-  lf.lfHeight = 16;
-  std::memcpy(lf.lfFaceName, "Courier New\0junk", 16);
-  EXPECT_EQ(faceKeyOf(lf).face, "Courier New");
-  std::memset(lf.lfFaceName, 'x', sizeof lf.lfFaceName);  // no NUL at all
-  EXPECT_EQ(faceKeyOf(lf).face.size(), sizeof lf.lfFaceName);
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// The writers of pages in each format, over the pages of the host's windows.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/raster/page_surface.h"
+#include "platform/raster/raster_host.h"
+
+namespace platform::raster {
+
+using PageLookup = std::function<PageSurface*(HostWindow)>;
+
+std::unique_ptr<PageWriter> makePageWriter(PageFormat format, double scale,
+                                           ByteSink& sink, PageLookup pages);
+
+}  // namespace platform::raster

@@ -1,0 +1,81 @@
+// The host that draws pages into files and needs no display: cairo on the
+// same FreeType faces and metrics as the desktop host, each window an
+// off-screen page of its client size. It has no input: when the core waits
+// for some, the window is asked to close, so that a program always ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/byte_sink.h"
+#include "platform/host.h"
+
+namespace platform::raster {
+
+struct RasterHostOptions {
+  ClientSize screen{1024, 768};
+  // When set, every window's client area has this size whatever its outer
+  // size; otherwise the client area is the window's whole size.
+  std::optional<ClientSize> clientSize;
+};
+
+enum class PageFormat : std::uint8_t { Png, Pdf, Svg };
+
+// The largest image the host makes, in bytes of its pixels (4 per pixel):
+// enough for a page of 8192 x 8192 pixels.
+inline constexpr std::uint64_t RASTER_MAX_IMAGE_BYTES = std::uint64_t{256} << 20;
+
+// The pixel size of a page of `client` drawn at `scale` device pixels per
+// pixel (each side at least 1).
+ClientSize scaledSize(ClientSize client, double scale);
+std::uint64_t imageBytes(ClientSize pixels);
+
+// One output file of pages: a PNG or an SVG holds one page, a PDF any
+// number. Each page is the window's client area as drawn at the time.
+class PageWriter {
+ public:
+  virtual ~PageWriter() = default;
+  // False when the page could not be encoded or written.
+  virtual bool addPage(HostWindow window) = 0;
+  // Completes the file; false when that failed.
+  virtual bool finish() = 0;
+};
+
+class RasterHost final : public Host {
+ public:
+  explicit RasterHost(RasterHostOptions options = {});
+  ~RasterHost() override;
+
+  // A writer of pages into the sink at `scale` device pixels per pixel
+  // (vector formats keep 96 pixels per inch whatever the scale).
+  std::unique_ptr<PageWriter> pageWriter(PageFormat format, double scale, ByteSink& sink);
+
+  HostFont createFont(const LOGFONT& lf) override;
+  void deleteFont(HostFont font) override;
+  TextExtent measureText(HostFont font, std::span<const std::uint8_t> bytes) override;
+  void drawText(HostWindow window, const TextDraw& text) override;
+  void drawLine(HostWindow window, const LineDraw& line) override;
+  void fillRect(HostWindow window, const RECT& rect, COLORREF color) override;
+  void present(HostWindow window, const RECT& rect) override;
+  ClientSize screenSize() override;
+  HostWindow createWindow(const WindowSpec& spec) override;
+  void destroyWindow(HostWindow window) override;
+  void setTitle(HostWindow window, const std::string& title) override;
+  void setMenu(HostWindow window, const MenuData& menu) override;
+  void setScrollBar(HostWindow window, const ScrollBarState& state) override;
+  ClientSize clientSize(HostWindow window) override;
+  std::optional<win16::POINT> clientOrigin(HostWindow window) override;
+  COLORREF sysColor(int index) override;
+  void waitForInput() override;
+  std::optional<std::string> chooseFile(const FileChooserRequest& request) override;
+  void messageBox(HostWindow owner, const std::string& text, const std::string& caption,
+                  std::uint16_t style) override;
+  [[noreturn]] void exitProcess(int status) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform::raster
