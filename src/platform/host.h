@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_sink.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -133,16 +132,6 @@ class Host {
   virtual std::optional<std::string> chooseFile(const FileChooserRequest& request) = 0;
   virtual void messageBox(HostWindow owner, const std::string& text,
                           const std::string& caption, std::uint16_t style) = 0;
-
-  // Encodes the client area of a window as PNG into `sink`, scaled so that
-  // its longer side is `maxSide` pixels when that is not 0. False when the
-  // sink failed (it keeps the reason) or when the host has no pixels to
-  // give: the headless host, or an image that could not be allocated (the
-  // sink then has not failed).
-  virtual bool saveSurface(HostWindow window, ByteSink& sink, int maxSide) {
-    (void)window, (void)sink, (void)maxSide;
-    return false;
-  }
 
   // Ends the process with the status (after the core has flushed its trace).
   [[noreturn]] virtual void exitProcess(int status) = 0;

@@ -87,10 +87,6 @@ class HookedHost final : public platform::Host {
     if (hooks_->messageBox) hooks_->messageBox(text);
     inner_->messageBox(owner, text, caption, style);
   }
-  bool saveSurface(platform::HostWindow window, platform::ByteSink& sink,
-                   int maxSide) override {
-    return inner_->saveSurface(window, sink, maxSide);
-  }
   [[noreturn]] void exitProcess(int status) override { inner_->exitProcess(status); }
 
  private:

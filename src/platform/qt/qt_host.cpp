@@ -76,7 +76,6 @@ class QtHost final : public Host, private WindowInput {
   void messageBox(HostWindow owner, const std::string& text, const std::string& caption,
                   std::uint16_t style) override;
 
-  bool saveSurface(HostWindow window, ByteSink& sink, int maxSide) override;
   [[noreturn]] void exitProcess(int status) override;
 
  private:
@@ -316,11 +315,6 @@ void QtHost::messageBox(HostWindow owner, const std::string& text,
   DepthScope modal(modalDepth_);
   schedulePump();
   runMessageBox(find(owner), text, caption, style);
-}
-
-bool QtHost::saveSurface(HostWindow window, ByteSink& sink, int maxSide) {
-  HostWindowWidget* widget = find(window);
-  return widget && widget->surface().save(sink, maxSide);
 }
 
 void QtHost::exitProcess(int status) {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <algorithm>
 
-#include "platform/qt/png_file.h"
 
 namespace platform::qt {
 
@@ -152,18 +151,6 @@ void Surface::drawLine(const LineDraw& line) {
   p.setPen(pen);
   penColor_.reset();
   p.drawLine(line.x1, line.y1, line.x2, line.y2);
-}
-
-bool Surface::save(ByteSink& sink, int maxSide) {
-  const QImage& full = image();
-  if (full.isNull()) return false;
-  QImage out = full;
-  if (maxSide > 0) {
-    out = full.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio,
-                      Qt::SmoothTransformation);
-  }
-  if (out.isNull()) return false;
-  return writePng(out, sink);
 }
 
 }  // namespace platform::qt

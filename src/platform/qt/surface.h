@@ -51,10 +51,6 @@ class Surface {
     finish();
     return image_;
   }
-  // Encodes the image as PNG into `sink`, scaled smoothly so that its longer
-  // side is `maxSide` pixels when that is above 0. False, with the sink
-  // untouched, when there is no image or its scaled copy cannot be made.
-  bool save(ByteSink& sink, int maxSide);
 
  private:
   QPainter& painter();

@@ -147,9 +147,6 @@ class RecordingHost final : public Host {
     boxes.push_back(MessageBoxRecord{owner, text, caption, style});
     if (onMessageBox) onMessageBox();
   }
-  bool saveSurface(HostWindow window, ByteSink& sink, int maxSide) override {
-    return inner_->saveSurface(window, sink, maxSide);
-  }
   [[noreturn]] void exitProcess(int status) override { throw ProcessExit{status}; }
 
  private:

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/byte_sink.h"
 #include "platform/core.h"
 #include "platform/gdi.h"
 #include "qt_fixture.h"
@@ -144,46 +143,6 @@ TEST_F(Surface, ExposeCopiesTheImageWithoutAskingForAPaint) {
   EXPECT_FALSE(core().hasPendingWork());
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(shown, image(hwnd));
-}
-
-// Keeps what it is given in memory, or refuses every write from the given
-// byte on.
-class MemorySink final : public ByteSink {
- public:
-  explicit MemorySink(std::size_t room = SIZE_MAX) : room_(room) {}
-  bool write(const void* bytes, std::size_t count) override {
-    if (count > room_ - bytes_.size()) return false;
-    bytes_.append(static_cast<const char*>(bytes), count);
-    return true;
-  }
-  QImage image() const {
-    return QImage::fromData(reinterpret_cast<const uchar*>(bytes_.data()),
-                            static_cast<int>(bytes_.size()), "PNG");
-  }
-
- private:
-  std::size_t room_;
-  std::string bytes_;
-};
-
-TEST_F(Surface, SaveEncodesTheClientAreaScaledToItsLongerSide) {
-  const HWND hwnd = ready();
-  drawText(hwnd, arial(), "Saved", 10, 10);
-  const HostWindow window = core().hostWindowOf(hwnd);
-  MemorySink full;
-  MemorySink small;
-  ASSERT_TRUE(host().saveSurface(window, full, 0));
-  ASSERT_TRUE(host().saveSurface(window, small, 100));
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  const QImage fullImage = full.image();
-  EXPECT_EQ(fullImage.size(), QSize(client.right, client.bottom));
-  EXPECT_EQ(fullImage.convertToFormat(QImage::Format_RGB32), image(hwnd));
-  const QImage smallImage = small.image();
-  EXPECT_EQ(std::max(smallImage.width(), smallImage.height()), 100);
-  // A sink that fails part way ends the encoding with false.
-  MemorySink cut(100);
-  EXPECT_FALSE(host().saveSurface(window, cut, 0));
 }
 
 class FixedClientSurface : public Surface {
