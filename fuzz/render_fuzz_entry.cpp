@@ -32,8 +32,8 @@ struct RenderInput {
 };
 
 RenderInput decode(const std::uint8_t* data, std::size_t size) {
-  std::uint8_t header[kRenderHeaderBytes] = {};
-  std::memcpy(header, data, std::min(size, kRenderHeaderBytes));
+  std::uint8_t header[RENDER_HEADER_BYTES] = {};
+  std::memcpy(header, data, std::min(size, RENDER_HEADER_BYTES));
   const auto word = [&](std::size_t at) {
     return static_cast<std::uint16_t>(header[at] | (header[at + 1] << 8));
   };
@@ -42,9 +42,9 @@ RenderInput decode(const std::uint8_t* data, std::size_t size) {
   input.height = static_cast<std::int16_t>(word(2) & 0x7FFF);
   input.scroll = static_cast<std::int16_t>(word(4));
   input.traced = (header[6] & 0x07) == 0x07;
-  if (size > kRenderHeaderBytes) {
-    input.document = data + kRenderHeaderBytes;
-    input.length = std::min(size - kRenderHeaderBytes, kLargestFuzzDocument);
+  if (size > RENDER_HEADER_BYTES) {
+    input.document = data + RENDER_HEADER_BYTES;
+    input.length = std::min(size - RENDER_HEADER_BYTES, LARGEST_FUZZ_DOCUMENT);
   }
   return input;
 }

@@ -14,8 +14,8 @@ namespace yox::fuzz {
 //   byte 6     its low three bits all set: the first paint goes to the
 //              drawing trace as well (rarely, as the trace is slow)
 // Missing header bytes count as 0; document bytes past 65,535 are ignored.
-inline constexpr std::size_t kRenderHeaderBytes = 7;
-inline constexpr std::size_t kLargestFuzzDocument = 65535;
+inline constexpr std::size_t RENDER_HEADER_BYTES = 7;
+inline constexpr std::size_t LARGEST_FUZZ_DOCUMENT = 65535;
 
 // Loads the document into a fresh block as a load does, resizes, scrolls and
 // paints, then paints again and checks that the second paint drew the same

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/document_bytes.h"
 #include "fuzz/fuzz_viewer.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
@@ -25,9 +26,7 @@ namespace {
 
 using platform::testing::GdiKind;
 
-constexpr std::uint8_t kCr = 13;
-constexpr std::uint8_t kLf = 10;
-constexpr std::size_t kNumberBytes = 7;
+constexpr std::size_t NUMBER_BYTES = 7;
 
 std::uint8_t upperCased(std::uint8_t byte) {
   const bool lower = (byte >= 0x61 && byte <= 0x7A) || (byte >= 0xE0 && byte <= 0xFE);
@@ -116,7 +115,7 @@ std::optional<std::int32_t> expectedNumber(std::string_view bytes) {
 
 void checkNumber(const std::uint8_t* doc, std::size_t length) {
   const std::string_view bytes(reinterpret_cast<const char*>(doc),
-                               std::min(length, kNumberBytes));
+                               std::min(length, NUMBER_BYTES));
   require(readNumber(bytes) == expectedNumber(bytes), "readNumber reads the value");
 }
 
@@ -155,12 +154,12 @@ void checkTagEnd(const TagRead& tag, std::int32_t result, const std::uint8_t* do
   }
   require(result >= tag.end && result <= last + 1, "/H ends within the document");
   const std::int32_t lineEnd =
-      result <= last && doc[result] == kLf && result > tag.end ? result - 1 : result;
+      result <= last && doc[result] == BYTE_LF && result > tag.end ? result - 1 : result;
   for (std::int32_t i = tag.end; i < lineEnd; ++i) {
-    require(doc[i] != kCr, "/H stops at the first line end");
+    require(doc[i] != BYTE_CR, "/H stops at the first line end");
   }
-  require(lineEnd == last + 1 || doc[lineEnd] == kCr, "/H ends at a line end");
-  if (lineEnd < last && doc[lineEnd + 1] == kLf) {
+  require(lineEnd == last + 1 || doc[lineEnd] == BYTE_CR, "/H ends at a line end");
+  if (lineEnd < last && doc[lineEnd + 1] == BYTE_LF) {
     require(result == lineEnd + 1, "/H takes the LF of its line end");
   }
 }

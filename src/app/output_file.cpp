@@ -19,23 +19,23 @@ namespace yox::app {
 namespace {
 
 // Bytes gathered before they go to the descriptor in one write.
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t BUFFER_BYTES = 64 * 1024;
 
 // Temporaries that a signal handler must remove. The handler reads only
 // these fixed slots: a path is complete before its slot is armed, and the
 // slot is disarmed before the path changes.
-constexpr int kPendingSlots = 4;
+constexpr int PENDING_SLOTS = 4;
 struct PendingTemporary {
   volatile std::sig_atomic_t armed = 0;
   char path[PATH_MAX] = {};
 };
-std::array<PendingTemporary, kPendingSlots> pending;
-std::array<bool, kPendingSlots> slotTaken{};
+std::array<PendingTemporary, PENDING_SLOTS> pending;
+std::array<bool, PENDING_SLOTS> slotTaken{};
 
 // Signals that end the program and have to take its temporaries with them.
 // SIGPIPE is among them: a reader of one output that goes away ends the
 // program while another output may still be a temporary.
-constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr std::array<int, 4> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void removeTemporariesAndEnd(int signalNumber) {
   for (PendingTemporary& slot : pending) {
@@ -51,7 +51,7 @@ void installHandlersOnce() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signalNumber : kEndingSignals) {
+  for (int signalNumber : ENDING_SIGNALS) {
     struct sigaction previous {};
     if (::sigaction(signalNumber, nullptr, &previous) != 0) continue;
     // A signal the caller chose to ignore (nohup) stays ignored.
@@ -74,7 +74,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int signalNumber : kEndingSignals) sigaddset(&held, signalNumber);
+    for (int signalNumber : ENDING_SIGNALS) sigaddset(&held, signalNumber);
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -86,7 +86,7 @@ class SignalsHeld {
 };
 
 int takeSlot() {
-  for (int i = 0; i < kPendingSlots; ++i) {
+  for (int i = 0; i < PENDING_SLOTS; ++i) {
     if (!slotTaken[static_cast<std::size_t>(i)]) {
       slotTaken[static_cast<std::size_t>(i)] = true;
       return i;
@@ -123,7 +123,7 @@ std::string temporaryPrefix(const std::string& target) {
 
 // Six characters that make a new name, from the system's random source.
 std::string randomSuffix() {
-  static constexpr char kLetters[] =
+  static constexpr char LETTERS[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::array<unsigned char, 6> bytes{};
   if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
@@ -135,7 +135,7 @@ std::string randomSuffix() {
     }
   }
   std::string suffix;
-  for (unsigned char b : bytes) suffix += kLetters[b % (sizeof kLetters - 1)];
+  for (unsigned char b : bytes) suffix += LETTERS[b % (sizeof LETTERS - 1)];
   return suffix;
 }
 
@@ -172,7 +172,7 @@ bool OutputFile::open(const std::string& path) {
   path_ = path;
   error_ = 0;
   buffer_.clear();
-  buffer_.reserve(kBufferBytes);
+  buffer_.reserve(BUFFER_BYTES);
 
   if (path == OUTPUT_STANDARD) {
     fd_ = STDOUT_FILENO;
@@ -256,8 +256,8 @@ bool OutputFile::write(const void* bytes, std::size_t count) {
   if (target_ == Target::None) return fail(EBADF);
   if (error_ != 0) return false;
   const auto* from = static_cast<const unsigned char*>(bytes);
-  if (buffer_.size() + count > kBufferBytes && !flushBuffer()) return false;
-  if (count >= kBufferBytes) return writeAll(from, count);
+  if (buffer_.size() + count > BUFFER_BYTES && !flushBuffer()) return false;
+  if (count >= BUFFER_BYTES) return writeAll(from, count);
   buffer_.insert(buffer_.end(), from, from + count);
   return true;
 }

@@ -20,10 +20,10 @@ namespace platform {
 namespace {
 
 // A cell height of 0 asks for the platform's default size.
-constexpr int kDefaultCellHeight = 16;
+constexpr int DEFAULT_CELL_HEIGHT = 16;
 // Beyond this the rasterisers would only burn memory on glyph images that
 // no window can show.
-constexpr int kMaxPixelSize = 2048;
+constexpr int MAX_PIXEL_SIZE = 2048;
 
 int roundToInt(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -80,10 +80,10 @@ FaceMetrics metricsAt(const FaceKey& key, const FontFile& file, const FileDesign
   const double cellPerEm =
       d.valid ? static_cast<double>(d.ascent + d.descent) / d.unitsPerEm : 1.0;
   // A positive height is the cell height; a negative one the em size.
-  const int cell = key.height == 0 ? kDefaultCellHeight : key.height;
+  const int cell = key.height == 0 ? DEFAULT_CELL_HEIGHT : key.height;
   m.pixelSize = std::clamp(
       key.height < 0 ? -static_cast<int>(key.height) : roundToInt(cell / cellPerEm), 1,
-      kMaxPixelSize);
+      MAX_PIXEL_SIZE);
   m.cellHeight = key.height < 0
                      ? std::max(1, roundToInt(-static_cast<int>(key.height) * cellPerEm))
                      : cell;

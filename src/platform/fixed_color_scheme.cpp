@@ -7,7 +7,7 @@ namespace platform {
 namespace {
 
 // Indexes as on the original platform; 5 is the window, 8 its text.
-constexpr win16::COLORREF kSystemColors[] = {
+constexpr win16::COLORREF SYSTEM_COLORS[] = {
     0x00C0C0C0, 0x00808080, 0x00808080, 0x00C0C0C0, 0x00C0C0C0, 0x00FFFFFF, 0x00000000,
     0x00000000, 0x00000000, 0x00FFFFFF, 0x00C0C0C0, 0x00C0C0C0, 0x00808080, 0x00808080,
     0x00FFFFFF, 0x00C0C0C0, 0x00808080, 0x00808080, 0x00000000, 0x00000000, 0x00FFFFFF};
@@ -15,8 +15,8 @@ constexpr win16::COLORREF kSystemColors[] = {
 }  // namespace
 
 win16::COLORREF fixedSystemColor(int index) {
-  if (index < 0 || index >= static_cast<int>(std::size(kSystemColors))) return 0;
-  return kSystemColors[index];
+  if (index < 0 || index >= static_cast<int>(std::size(SYSTEM_COLORS))) return 0;
+  return SYSTEM_COLORS[index];
 }
 
 }  // namespace platform

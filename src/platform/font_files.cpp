@@ -24,16 +24,16 @@ struct KnownFace {
   const char* standInFamily;
 };
 
-constexpr std::array<KnownFace, 3> kKnownFaces = {{
+constexpr std::array<KnownFace, 3> KNOWN_FACES = {{
     {"Arial", "Arial", "LiberationSans-", "Liberation Sans"},
     {"Times New Roman", "Times_New_Roman", "LiberationSerif-", "Liberation Serif"},
     {"Courier New", "Courier_New", "LiberationMono-", "Liberation Mono"},
 }};
 
-constexpr const char* kOwnDir = "/usr/share/fonts/truetype/msttcorefonts/";
+constexpr const char* OWN_DIR = "/usr/share/fonts/truetype/msttcorefonts/";
 // Newer files first: version 2 of the Liberation faces matches the widths
 // of the originals more closely.
-constexpr std::array<const char*, 2> kStandInDirs = {
+constexpr std::array<const char*, 2> STAND_IN_DIRS = {
     "/usr/share/fonts/truetype/liberation2/",
     "/usr/share/fonts/truetype/liberation/",
 };
@@ -53,21 +53,21 @@ bool sameName(std::string_view a, const char* b) {
 }
 
 const KnownFace* knownFace(std::string_view face) {
-  for (const KnownFace& k : kKnownFaces) {
+  for (const KnownFace& k : KNOWN_FACES) {
     if (sameName(face, k.face)) return &k;
   }
   return nullptr;
 }
 
 std::string packagedFile(const KnownFace& k, std::size_t style) {
-  constexpr std::array<const char*, 4> kOwnSuffix = {".ttf", "_Bold.ttf", "_Italic.ttf",
+  constexpr std::array<const char*, 4> OWN_SUFFIX = {".ttf", "_Bold.ttf", "_Italic.ttf",
                                                      "_Bold_Italic.ttf"};
-  constexpr std::array<const char*, 4> kStandInSuffix = {"Regular.ttf", "Bold.ttf",
-                                                         "Italic.ttf", "BoldItalic.ttf"};
-  std::string own = std::string(kOwnDir) + k.ownStem + kOwnSuffix[style];
+  constexpr std::array<const char*, 4> STAND_IN_SUFFIX = {"Regular.ttf", "Bold.ttf",
+                                                          "Italic.ttf", "BoldItalic.ttf"};
+  std::string own = std::string(OWN_DIR) + k.ownStem + OWN_SUFFIX[style];
   if (isRegularFile(own)) return own;
-  for (const char* dir : kStandInDirs) {
-    std::string standIn = std::string(dir) + k.standInStem + kStandInSuffix[style];
+  for (const char* dir : STAND_IN_DIRS) {
+    std::string standIn = std::string(dir) + k.standInStem + STAND_IN_SUFFIX[style];
     if (isRegularFile(standIn)) return standIn;
   }
   return {};

@@ -65,11 +65,11 @@ class HostFontTable {
  private:
   // Documents use a few dozen descriptions at most; a table past this size
   // drops the faces that no live font uses.
-  static constexpr std::size_t kMaxFaces = 256;
+  static constexpr std::size_t MAX_FACES = 256;
 
   std::shared_ptr<Face> realise(const FaceKey& key) {
     if (auto it = faces_.find(key); it != faces_.end()) return it->second;
-    if (faces_.size() >= kMaxFaces) {
+    if (faces_.size() >= MAX_FACES) {
       std::erase_if(faces_,
                     [](const auto& entry) { return entry.second.use_count() == 1; });
     }

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "document/document_state.h"
 #include "platform/core.h"
 #include "platform/qt/host_window.h"
 #include "platform/qt/qt_host.h"
 #include "platform/raster/raster_host.h"
 #include "png_pixels.h"
 #include "render_harness.h"
-#include "document/document_state.h"
 
 namespace platform::raster::test {
 namespace {
@@ -35,18 +35,18 @@ struct View {
   std::int16_t scroll;
 };
 // A common window, a small one that wraps often, a wide one far down.
-constexpr View kViews[] = {
+constexpr View VIEWS[] = {
     {{640, 480}, 0}, {{300, 200}, 0}, {{300, 200}, 7}, {{1000, 700}, 40}};
 
 // Each page reduced to ink where its grey level is below the middle.
-constexpr int kInkThreshold = 128;
+constexpr int INK_THRESHOLD = 128;
 // Pixels whose ink differs between the hosts, per pixel inked by either.
 // Measured over the corpus at these views: 0 (both hosts hint the same
 // FreeType outlines vertically only; at most a handful of pixels of a page
 // differ at all, at the round ends of wide rules, and none by ink). Unhinted
 // glyphs on one side gave 8 to 37 %, a page one pixel lower gives over 40 %.
 // The tolerance leaves room for one glyph's edge on a page.
-constexpr double kInkTolerance = 0.002;
+constexpr double INK_TOLERANCE = 0.002;
 
 std::vector<fs::path> corpus() {
   std::vector<fs::path> files;
@@ -100,7 +100,7 @@ Page qtPage(const std::string& document, const View& view) {
   page.trace = viewer.paintTrace();
   const HostWindow window = core().hostWindowOf(yox::mainWindow);
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    const QVariant id = widget->property(qt::kHostWindowProperty);
+    const QVariant id = widget->property(qt::HOST_WINDOW_PROPERTY);
     auto* host = dynamic_cast<qt::HostWindowWidget*>(widget);
     if (!id.isValid() || id.toUInt() != window.id || host == nullptr) continue;
     const QImage image = host->surface().image().convertToFormat(QImage::Format_RGB888);
@@ -136,7 +136,7 @@ std::vector<bool> inkOf(const Pixels& p) {
   for (std::size_t i = 0; i < ink.size(); ++i) {
     const int grey =
         (299 * p.rgb[3 * i] + 587 * p.rgb[3 * i + 1] + 114 * p.rgb[3 * i + 2]) / 1000;
-    ink[i] = grey < kInkThreshold;
+    ink[i] = grey < INK_THRESHOLD;
   }
   return ink;
 }
@@ -158,7 +158,7 @@ TEST(HostAgreement, TracesAreIdenticalAndInkAgreesOnTheWholeCorpus) {
   double worst = 0.0;
   for (const fs::path& file : files) {
     const std::string document = readFile(file);
-    for (const View& view : kViews) {
+    for (const View& view : VIEWS) {
       SCOPED_TRACE(file.filename().string() + " at " + std::to_string(view.client.width) +
                    "x" + std::to_string(view.client.height) + " from line " +
                    std::to_string(view.scroll));
@@ -171,7 +171,7 @@ TEST(HostAgreement, TracesAreIdenticalAndInkAgreesOnTheWholeCorpus) {
       ASSERT_EQ(raster.pixels.width, view.client.width);
       ASSERT_EQ(raster.pixels.height, view.client.height);
       const double difference = inkDifference(qt.pixels, raster.pixels);
-      EXPECT_LE(difference, kInkTolerance);
+      EXPECT_LE(difference, INK_TOLERANCE);
       worst = std::max(worst, difference);
     }
   }
@@ -182,12 +182,12 @@ TEST(HostAgreement, TracesAreIdenticalAndInkAgreesOnTheWholeCorpus) {
 // drawn one pixel lower differs by far more than the tolerance.
 TEST(HostAgreement, InkMeasureSeesAShiftedPage) {
   const std::string document = readFile(fs::path(YOX_SOURCE_DIR) / "examples/tour.yox");
-  const Page page = rasterPage(document, kViews[0]);
+  const Page page = rasterPage(document, VIEWS[0]);
   Pixels shifted = page.pixels;
   const std::size_t row = 3 * static_cast<std::size_t>(shifted.width);
   std::copy(page.pixels.rgb.begin(), page.pixels.rgb.end() - static_cast<long>(row),
             shifted.rgb.begin() + static_cast<long>(row));
-  EXPECT_GT(inkDifference(page.pixels, shifted), 100 * kInkTolerance);
+  EXPECT_GT(inkDifference(page.pixels, shifted), 100 * INK_TOLERANCE);
 }
 
 }  // namespace

@@ -25,11 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Long enough for a trace of more than a kilobyte.
-constexpr const char* kDocumentText =
+constexpr const char* DOCUMENT_TEXT =
     "<H1>Kept</H>\r\nThe document stays as it is.\r\n<B>Every</B> line is one more "
     "text in the trace.\r\n<I>And</I> one more.\r\n<UL>And</UL> one more.\r\n";
 // The runner's own files in the test's directory.
-const std::vector<std::string> kRunnerFiles = {"stdout", "stderr"};
+const std::vector<std::string> RUNNER_FILES = {"stdout", "stderr"};
 
 // What can be seen of a path without opening it for writing: its kind,
 // inode, device, mode, size and, for a regular file, its bytes.
@@ -67,9 +67,9 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
 
 // The outputs of this build: the image needs the desktop host's fonts.
 #ifdef YOX_WITH_QT
-const std::vector<std::string> kRoles = {"--trace", "-o"};
+const std::vector<std::string> ROLES = {"--trace", "-o"};
 #else
-const std::vector<std::string> kRoles = {"--trace"};
+const std::vector<std::string> ROLES = {"--trace"};
 #endif
 
 // Runs as an ordinary user when the tests run as root, so that file
@@ -86,7 +86,7 @@ class OutputFileTest : public YoxrenderTest {
     // An ordinary user may make and remove files here, as in a shared
     // directory of its own.
     fs::permissions(dir_, fs::perms::all);
-    doc_ = document("doc.yox", kDocumentText).string();
+    doc_ = document("doc.yox", DOCUMENT_TEXT).string();
     fs::permissions(
         doc_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
@@ -160,7 +160,7 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
       {"the other output is full", Failure::OtherOutputFull},
       {"the file size limit is reached", Failure::FileSizeLimit},
   };
-  for (const std::string& role : kRoles) {
+  for (const std::string& role : ROLES) {
     for (const auto& target : targets) {
       for (const auto& f : failures) {
         SCOPED_TRACE(role + " into a " + target.name + " when " + f.name);
@@ -172,7 +172,7 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
         SetUp();
         const std::string path = (this->*target.make)();
         const bool withImage = role == "-o" || f.failure == Failure::OtherOutputFull;
-        if (withImage && kRoles.size() < 2) continue;
+        if (withImage && ROLES.size() < 2) continue;
         std::vector<std::string> args{role, path};
         // A trace alone needs no fonts; an image does.
         if (!withImage) args.insert(args.begin(), {"--metrics", "fixed"});
@@ -194,7 +194,7 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
         const RunResult r = run(args, wrapper);
 
         std::vector<std::string> expectedEntries = before;
-        for (const std::string& own : kRunnerFiles) {
+        for (const std::string& own : RUNNER_FILES) {
           if (!identities.contains(own)) expectedEntries.push_back(own);
         }
         std::sort(expectedEntries.begin(), expectedEntries.end());
@@ -203,7 +203,7 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
           if (name == "stdout" || name == "stderr") continue;
           EXPECT_TRUE(identityOf(file(name)) == identity) << name << " changed";
         }
-        EXPECT_EQ(readFile(doc_), kDocumentText);
+        EXPECT_EQ(readFile(doc_), DOCUMENT_TEXT);
 
         int status = 1;
         std::string reason;
@@ -238,8 +238,8 @@ TEST_F(OutputFileTest, OutputThatIsTheDocumentIsAUsageError) {
   const fs::path symbolicLink = file("soft.yox");
   fs::create_symlink(doc_, symbolicLink);
   const std::string spelledOtherwise = (dir_ / "." / "doc.yox").string();
-  for (const std::string& own : kRunnerFiles) writeFile(file(own), "");
-  for (const std::string& role : kRoles) {
+  for (const std::string& own : RUNNER_FILES) writeFile(file(own), "");
+  for (const std::string& role : ROLES) {
     for (const std::string& name :
          {doc_, hardLink.string(), symbolicLink.string(), spelledOtherwise}) {
       SCOPED_TRACE(std::string(role) + " " + name);
@@ -247,7 +247,7 @@ TEST_F(OutputFileTest, OutputThatIsTheDocumentIsAUsageError) {
       const RunResult r = run({role, name, doc_});
       EXPECT_EQ(r.status, 2);
       EXPECT_NE(r.err.find("is the DOCUMENT itself"), std::string::npos) << r.err;
-      EXPECT_EQ(readFile(doc_), kDocumentText);
+      EXPECT_EQ(readFile(doc_), DOCUMENT_TEXT);
       EXPECT_EQ(entriesOf(dir_), before);
     }
   }

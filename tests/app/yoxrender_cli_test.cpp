@@ -225,7 +225,7 @@ double unmatchedInk(const platform::raster::test::Pixels& a,
   return inked == 0 ? 0.0 : static_cast<double>(unmatched) / static_cast<double>(inked);
 }
 
-constexpr const char* kPage =
+constexpr const char* PAGE =
     "<H1>Quarterly</H>\r\nPlain words, <B>bold words</B> and <I>slanted words</I>.\r\n"
     "<FONT R>Serif words</FONT> and <FONT T>mono words</FONT>.\r\n<LINE>\r\n"
     "<COLOR K $00FFFF>Behind</COLOR> the rule.";
@@ -255,7 +255,7 @@ TEST_F(YoxrenderTest, FindsTheFacesWithoutFontconfig) {
 }
 
 TEST_F(YoxrenderTest, WritesThePageAsPngAtAnyScale) {
-  const std::string doc = document("a.yox", kPage).string();
+  const std::string doc = document("a.yox", PAGE).string();
   const struct {
     std::vector<std::string> args;
     std::pair<int, int> size;
@@ -278,7 +278,7 @@ TEST_F(YoxrenderTest, WritesThePageAsPngAtAnyScale) {
 // A scale changes the pixels per pixel and nothing of the layout, and a
 // thumbnail is the page drawn at its scale, never an image enlarged.
 TEST_F(YoxrenderTest, ScaleKeepsTheLayoutAndThumbnailsAreDrawnAtTheirScale) {
-  const std::string doc = document("a.yox", kPage).string();
+  const std::string doc = document("a.yox", PAGE).string();
   const RunResult plain = run({"--size", "480x640", "--trace", "-", doc});
   const RunResult scaled = run({"--size", "480x640", "--scale", "1.6", "--trace", "-",
                                 "-o", file("scaled.png").string(), doc});
@@ -291,7 +291,7 @@ TEST_F(YoxrenderTest, ScaleKeepsTheLayoutAndThumbnailsAreDrawnAtTheirScale) {
 }
 
 TEST_F(YoxrenderTest, PdfKeepsTheTextAndEmbedsTheFaces) {
-  const std::string doc = document("a.yox", kPage).string();
+  const std::string doc = document("a.yox", PAGE).string();
   const std::string pdf = file("page.pdf").string();
   const RunResult r = run({"--size", "640x480", "-o", pdf, doc});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -320,7 +320,7 @@ TEST_F(YoxrenderTest, PdfKeepsTheTextAndEmbedsTheFaces) {
 // The vector pages, rendered back at 96 pixels per inch by other programs,
 // put the ink where the PNG has it.
 TEST_F(YoxrenderTest, PdfAndSvgRenderLikeThePng) {
-  const std::string doc = document("a.yox", kPage).string();
+  const std::string doc = document("a.yox", PAGE).string();
   const std::string png = file("page.png").string();
   const std::string pdf = file("page.pdf").string();
   const std::string svg = file("page.svg").string();
@@ -341,14 +341,14 @@ TEST_F(YoxrenderTest, PdfAndSvgRenderLikeThePng) {
   const auto fromSvg = decodePng(readFile(file("from-svg.png")));
   // Measured: 0.04 % of the ink from the PDF (poppler) and none from the SVG
   // (librsvg) is unmatched; the page two pixels lower leaves 27 % unmatched.
-  constexpr double kTolerance = 0.01;
-  EXPECT_LT(unmatchedInk(page, fromPdf), kTolerance);
-  EXPECT_LT(unmatchedInk(page, fromSvg), kTolerance);
+  constexpr double TOLERANCE = 0.01;
+  EXPECT_LT(unmatchedInk(page, fromPdf), TOLERANCE);
+  EXPECT_LT(unmatchedInk(page, fromSvg), TOLERANCE);
   auto lower = page;
   const std::size_t rows = 2 * 3 * static_cast<std::size_t>(page.width);
   std::copy(page.rgb.begin(), page.rgb.end() - static_cast<long>(rows),
             lower.rgb.begin() + static_cast<long>(rows));
-  EXPECT_GT(unmatchedInk(page, lower), 10 * kTolerance);
+  EXPECT_GT(unmatchedInk(page, lower), 10 * TOLERANCE);
 }
 
 // An image too large is refused before it is drawn, and a failed output

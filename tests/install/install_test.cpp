@@ -23,12 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuildDir = YOX_BUILD_DIR;
-const fs::path kSourceDir = YOX_SOURCE_DIR;
-const fs::path kBinDir = YOX_INSTALL_BINDIR;
-const fs::path kDataDir = YOX_INSTALL_DATADIR;
-const fs::path kManDir = YOX_INSTALL_MANDIR;
-const fs::path kDocDir = YOX_INSTALL_DOCDIR;
+const fs::path BUILD_DIR = YOX_BUILD_DIR;
+const fs::path SOURCE_DIR = YOX_SOURCE_DIR;
+const fs::path BIN_DIR = YOX_INSTALL_BINDIR;
+const fs::path DATA_DIR = YOX_INSTALL_DATADIR;
+const fs::path MAN_DIR = YOX_INSTALL_MANDIR;
+const fs::path DOC_DIR = YOX_INSTALL_DOCDIR;
 
 struct CommandResult {
   int status = -1;
@@ -137,7 +137,7 @@ class InstalledTree : public ::testing::Test {
     if (mkdtemp(pattern.data()) == nullptr) return;
     root_ = pattern;
     install_ = run("env -u DESTDIR " + quoted(YOX_CMAKE) + " --install " +
-                   quoted(kBuildDir.string()) + " --prefix " +
+                   quoted(BUILD_DIR.string()) + " --prefix " +
                    quoted((root_ / "prefix").string()));
   }
   static void TearDownTestSuite() {
@@ -151,28 +151,28 @@ class InstalledTree : public ::testing::Test {
   static fs::path prefix() { return root_ / "prefix"; }
   static fs::path scratch() { return root_; }
   static fs::path desktopEntry() {
-    return prefix() / kDataDir / "applications/org.yoxview.Viewer.desktop";
+    return prefix() / DATA_DIR / "applications/org.yoxview.Viewer.desktop";
   }
   static fs::path mimePackage() {
-    return prefix() / kDataDir / "mime/packages/org.yoxview.Viewer.xml";
+    return prefix() / DATA_DIR / "mime/packages/org.yoxview.Viewer.xml";
   }
   static fs::path thumbnailer() {
-    return prefix() / kDataDir / "thumbnailers/org.yoxview.Viewer.thumbnailer";
+    return prefix() / DATA_DIR / "thumbnailers/org.yoxview.Viewer.thumbnailer";
   }
   static fs::path bitmapIcon() {
-    return prefix() / kDataDir / "icons/hicolor/32x32/apps/org.yoxview.Viewer.png";
+    return prefix() / DATA_DIR / "icons/hicolor/32x32/apps/org.yoxview.Viewer.png";
   }
   static fs::path scalableIcon() {
-    return prefix() / kDataDir / "icons/hicolor/scalable/apps/org.yoxview.Viewer.svg";
+    return prefix() / DATA_DIR / "icons/hicolor/scalable/apps/org.yoxview.Viewer.svg";
   }
   static fs::path metainfo() {
-    return prefix() / kDataDir / "metainfo/org.yoxview.Viewer.metainfo.xml";
+    return prefix() / DATA_DIR / "metainfo/org.yoxview.Viewer.metainfo.xml";
   }
   static fs::path completion() {
-    return prefix() / kDataDir / "bash-completion/completions/yoxrender";
+    return prefix() / DATA_DIR / "bash-completion/completions/yoxrender";
   }
   static fs::path manPage(const std::string& name) {
-    return prefix() / kManDir / "man1" / (name + ".1");
+    return prefix() / MAN_DIR / "man1" / (name + ".1");
   }
 
  private:
@@ -196,13 +196,13 @@ TEST_F(InstalledTree, PutsEveryFileWhereTheDesktopLooksForIt) {
       {completion(), Kind::Data},
       {manPage("yoxview"), Kind::Data},
       {manPage("yoxrender"), Kind::Data},
-      {prefix() / kDocDir / "examples/tour.yox", Kind::Data},
-      {prefix() / kDocDir / "examples/long.yox", Kind::Data},
+      {prefix() / DOC_DIR / "examples/tour.yox", Kind::Data},
+      {prefix() / DOC_DIR / "examples/long.yox", Kind::Data},
   };
   if (YOX_HAVE_YOXVIEW)
-    expected.push_back({prefix() / kBinDir / "yoxview", Kind::Program});
+    expected.push_back({prefix() / BIN_DIR / "yoxview", Kind::Program});
   if (YOX_HAVE_YOXRENDER) {
-    expected.push_back({prefix() / kBinDir / "yoxrender", Kind::Program});
+    expected.push_back({prefix() / BIN_DIR / "yoxrender", Kind::Program});
   }
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.path.string());
@@ -279,7 +279,7 @@ TEST_F(InstalledTree, BashCompletesYoxrendersOptionsValuesAndDocuments) {
         "\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
     const CommandResult result = run("cd " + quoted(dir.string()) + " && XDG_DATA_DIRS=" +
-                                     quoted((prefix() / kDataDir).string()) +
+                                     quoted((prefix() / DATA_DIR).string()) +
                                      " bash --norc --noprofile -c " + quoted(script));
     EXPECT_EQ(result.status, 0) << typed << ": " << result.output;
     return split(result.output, '\n');
@@ -356,9 +356,9 @@ TEST_F(InstalledTree, ThumbnailerDrawsTheFirstPageWithYoxrender) {
   const std::map<std::string, std::string> fields = {
       {"%s", "128"},
       {"%o", (scratch() / "thumbnail.png").string()},
-      {"%i", (prefix() / kDocDir / "examples/tour.yox").string()},
+      {"%i", (prefix() / DOC_DIR / "examples/tour.yox").string()},
   };
-  std::string command = quoted((prefix() / kBinDir / "yoxrender").string());
+  std::string command = quoted((prefix() / BIN_DIR / "yoxrender").string());
   for (std::size_t i = 1; i < exec.size(); ++i) {
     const auto field = fields.find(exec[i]);
     command += ' ';
@@ -391,7 +391,7 @@ TEST_F(InstalledTree, IconsAreTheWindowIconAndItsScalableDrawing) {
   // icon differs from it by 0.5 or more in this measure; the drawing by 0.08).
   if (!haveTool("compare")) GTEST_SKIP() << "no ImageMagick to compare pixels";
   const std::string windowIcon =
-      quoted((kSourceDir / "data/icons/yoxview-32.xpm").string());
+      quoted((SOURCE_DIR / "data/icons/yoxview-32.xpm").string());
   const CommandResult same = run("compare -metric AE " + windowIcon + " " +
                                  quoted(bitmapIcon().string()) + " null:");
   EXPECT_EQ(same.status, 0) << same.output;
@@ -427,7 +427,7 @@ TEST_F(InstalledTree, ManualPagesFormatCleanlyAndCoverEveryOption) {
 
   // Every option that the program's own usage text offers is in its page.
   const CommandResult help =
-      run(quoted((prefix() / kBinDir / "yoxrender").string()) + " --help");
+      run(quoted((prefix() / BIN_DIR / "yoxrender").string()) + " --help");
   ASSERT_EQ(help.status, 0) << help.output;
   const std::string page = readFile(manPage("yoxrender"));
   const std::regex option(R"((^|[\s\[])(--?[a-z][a-z-]*))");

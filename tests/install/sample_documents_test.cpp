@@ -16,10 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExamples = fs::path(YOX_SOURCE_DIR) / "examples";
+const fs::path EXAMPLES = fs::path(YOX_SOURCE_DIR) / "examples";
 
 std::string readDocument(const std::string& name) {
-  std::ifstream in(kExamples / name, std::ios::binary);
+  std::ifstream in(EXAMPLES / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -18,14 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace win16;
 
-constexpr const char* kCoreFonts = "/usr/share/fonts/truetype/msttcorefonts/";
-constexpr const char* kLiberation2 = "/usr/share/fonts/truetype/liberation2/";
+constexpr const char* CORE_FONTS = "/usr/share/fonts/truetype/msttcorefonts/";
+constexpr const char* LIBERATION2 = "/usr/share/fonts/truetype/liberation2/";
 
 // The file that the rule must pick: the face's own where the core fonts are
 // installed, else the Liberation stand-in that the set-up installs.
 std::string expectedFile(const std::string& own, const std::string& standIn) {
-  const std::string ownPath = kCoreFonts + own;
-  return fs::exists(ownPath) ? ownPath : kLiberation2 + standIn;
+  const std::string ownPath = CORE_FONTS + own;
+  return fs::exists(ownPath) ? ownPath : LIBERATION2 + standIn;
 }
 
 TEST(FontFiles, EachFaceAndStyleHasItsOwnPackagedFile) {

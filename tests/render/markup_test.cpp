@@ -70,19 +70,19 @@ struct TagCase {
 };
 
 // Tags that match no form, and values that change nothing.
-const char* const kInertTags[] = {
+const char* const INERT_TAGS[] = {
     " B", "B ", "BOLD", "/H1", "H0", "H7", "H10", "A2", "HX", "H", "S", "U", "/", "COL",
     "LIN", "COLOUR $0000FF", "COLOR", "COLOR X", "FONT", "FONT X", "FONTR",
     // A background value beyond the 32-bit range has no effect at all.
     "COLOR K 1E10", "COLOR K -3E9", "COLOR K 2.15E9"};
 
 TEST(Tags, ThatMatchNoFormAreDropped) {
-  for (const char* tag : kInertTags) {
+  for (const char* tag : INERT_TAGS) {
     EXPECT_EQ(renderLines("a<"s + tag + ">b"), (Lines{"5,0:a", "13,0:b"})) << tag;
   }
 }
 
-const TagCase kTagCases[] = {
+const TagCase TAG_CASES[] = {
     {"escape_draws_a_less_than_sign", "a<<>b", {"5,0:a", "13,0:<", "21,0:b"}},
     {"empty_tag_shows_nothing", "a<>b", {"5,0:a", "13,0:b"}},
     {"empty_tag_then_greater_than", "<>>x", {"5,0:>x"}},
@@ -211,7 +211,7 @@ TEST_P(TagTest, DrawsTheExpectedRuns) {
   EXPECT_EQ(renderLines(GetParam().document), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Markup, TagTest, ::testing::ValuesIn(kTagCases),
+INSTANTIATE_TEST_SUITE_P(Markup, TagTest, ::testing::ValuesIn(TAG_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Tags, HeadingLevelsSetHeightWeightAndLineAdvance) {

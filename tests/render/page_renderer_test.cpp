@@ -32,7 +32,7 @@ struct LayoutCase {
   Lines expected;
 };
 
-const LayoutCase kLayoutCases[] = {
+const LayoutCase LAYOUT_CASES[] = {
     // Right limit 101: " b" ends on it and stays; " cc" moves without its
     // space.
     {"wrap_drops_one_space_and_exact_fit_stays",
@@ -128,7 +128,7 @@ TEST_P(LayoutTest, DrawsTheExpectedRuns) {
   EXPECT_EQ(renderLines(c.document, c.client, c.scroll), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Page, LayoutTest, ::testing::ValuesIn(kLayoutCases),
+INSTANTIATE_TEST_SUITE_P(Page, LayoutTest, ::testing::ValuesIn(LAYOUT_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TabStop, IsTheFirstStopRightOfX) {

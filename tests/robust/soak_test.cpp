@@ -22,8 +22,8 @@ namespace {
 
 using platform::testing::GdiKind;
 
-constexpr char kLongDocument[] = YOX_SOURCE_DIR "/examples/long.yox";
-constexpr char kTourDocument[] = YOX_SOURCE_DIR "/examples/tour.yox";
+constexpr char LONG_DOCUMENT[] = YOX_SOURCE_DIR "/examples/long.yox";
+constexpr char TOUR_DOCUMENT[] = YOX_SOURCE_DIR "/examples/tour.yox";
 
 // Everything the platform layer counts that a run could leave behind.
 std::map<std::string, std::int64_t> liveResources() {
@@ -57,39 +57,39 @@ class SoakTest : public ProgramTest {
 };
 
 TEST_F(SoakTest, TenThousandScrollStepsAndPaintsLeaveNothingBehind) {
-  startProgram(kLongDocument);
+  startProgram(LONG_DOCUMENT);
   UpdateWindow(mainWindow);
   const auto before = liveResources();
   const int paintsBefore = paintsSoFar();
 
   // Each step moves the position, so each is followed by its own paint; a
   // resize now and then repaints as well and changes where lines wrap.
-  constexpr int kSteps = 10000;
-  constexpr int kResizeEvery = 500;
+  constexpr int STEPS = 10000;
+  constexpr int RESIZE_EVERY = 500;
   const std::vector<WPARAM> moves = {SB_LINEDOWN, SB_PAGEDOWN, SB_LINEUP, SB_PAGEUP,
                                      SB_BOTTOM,   SB_PAGEUP,   SB_TOP};
-  for (int i = 0; i < kSteps; ++i) {
+  for (int i = 0; i < STEPS; ++i) {
     const std::size_t kind = static_cast<std::size_t>(i) % (moves.size() + 1);
     if (kind == moves.size()) {
       host().scroll(SB_THUMBTRACK, static_cast<std::int16_t>(10 + (i * 37) % 300));
     } else {
       host().scroll(moves[kind]);
     }
-    if (i % kResizeEvery == kResizeEvery - 1) {
+    if (i % RESIZE_EVERY == RESIZE_EVERY - 1) {
       host().resize(static_cast<std::int16_t>(200 + i % 7 * 50),
                     static_cast<std::int16_t>(150 + i % 5 * 60));
     }
   }
   commandLoop();
 
-  EXPECT_EQ(paintsSoFar() - paintsBefore, kSteps + kSteps / kResizeEvery);
+  EXPECT_EQ(paintsSoFar() - paintsBefore, STEPS + STEPS / RESIZE_EVERY);
   EXPECT_EQ(liveResources(), before);
   EXPECT_EQ(exitStatusOf([] { finishProgram(); }), 0);
 }
 
 TEST_F(SoakTest, AThousandLoadsInARowLeaveNothingBehind) {
   const std::vector<std::string> documents = {
-      kLongDocument, kTourDocument, writeFile("empty.yox", ""),
+      LONG_DOCUMENT, TOUR_DOCUMENT, writeFile("empty.yox", ""),
       writeFile("largest.yox", largestDocument())};
   startProgram(documents[0]);
   UpdateWindow(mainWindow);
@@ -98,14 +98,14 @@ TEST_F(SoakTest, AThousandLoadsInARowLeaveNothingBehind) {
 
   // Every load is painted before the next; the last one loads the first
   // document again, so that the same block size is in use at the end.
-  constexpr int kLoads = 1000;
-  for (int i = 1; i <= kLoads; ++i) {
+  constexpr int LOADS = 1000;
+  for (int i = 1; i <= LOADS; ++i) {
     host().chooseMenuItem(CMD_OPEN);
     host().answerFileChooser(documents[static_cast<std::size_t>(i) % documents.size()]);
   }
   commandLoop();
 
-  EXPECT_EQ(paintsSoFar() - paintsBefore, kLoads);
+  EXPECT_EQ(paintsSoFar() - paintsBefore, LOADS);
   EXPECT_EQ(liveResources(), before);
   EXPECT_EQ(exitStatusOf([] { finishProgram(); }), 0);
 }

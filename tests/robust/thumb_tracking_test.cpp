@@ -20,7 +20,7 @@ namespace yox::test {
 using namespace win16;
 namespace {
 
-constexpr char kLongDocument[] = YOX_SOURCE_DIR "/examples/long.yox";
+constexpr char LONG_DOCUMENT[] = YOX_SOURCE_DIR "/examples/long.yox";
 
 // The scroll position of every paint in a drawing trace, in order.
 std::vector<int> paintedPositions(const std::string& trace) {
@@ -46,7 +46,7 @@ class ThumbTrackingTest : public ProgramTest {
   // trace recording from here on.
   void startViewer() {
     useHost({});
-    startProgram(kLongDocument);
+    startProgram(LONG_DOCUMENT);
     ASSERT_GT(documentBuffer.length, 0);
     UpdateWindow(mainWindow);
     trace_.str("");

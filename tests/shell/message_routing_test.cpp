@@ -18,7 +18,7 @@ namespace yox::test {
 using namespace win16;
 namespace {
 
-constexpr UINT kProbe = 0x0400;
+constexpr UINT PROBE = 0x0400;
 
 // What the probe handlers saw, in order.
 std::vector<std::string> calls;
@@ -94,27 +94,27 @@ struct RoutingCase {
 
 TEST_F(MessageRoutingTest, FirstMatchingHandlerDecides) {
   const RoutingCase cases[] = {
-      {"lowest of the range", kProbe, kProbe + 2, &handledWith7, kProbe, 7, {"handled"}},
+      {"lowest of the range", PROBE, PROBE + 2, &handledWith7, PROBE, 7, {"handled"}},
       {"highest of the range",
-       kProbe,
-       kProbe + 2,
+       PROBE,
+       PROBE + 2,
        &handledWith7,
-       kProbe + 2,
+       PROBE + 2,
        7,
        {"handled"}},
-      {"below the range", kProbe, kProbe + 2, &handledWith7, kProbe - 1, 0, {}},
-      {"above the range", kProbe, kProbe + 2, &handledWith7, kProbe + 3, 0, {}},
-      {"entry without a handler", kProbe, kProbe, nullptr, kProbe, 2, {"second"}},
+      {"below the range", PROBE, PROBE + 2, &handledWith7, PROBE - 1, 0, {}},
+      {"above the range", PROBE, PROBE + 2, &handledWith7, PROBE + 3, 0, {}},
+      {"entry without a handler", PROBE, PROBE, nullptr, PROBE, 2, {"second"}},
       // Not handled: the message takes its ordinary course, as if no entry
       // had matched, and no later entry is asked.
-      {"not handled", kProbe, kProbe, &notHandled, kProbe, 0, {"not handled"}},
+      {"not handled", PROBE, PROBE, &notHandled, PROBE, 0, {"not handled"}},
   };
   for (const RoutingCase& c : cases) {
     SCOPED_TRACE(c.name);
     const HWND window{static_cast<WORD>(0x7000 + (&c - cases))};
     calls.clear();
     registerHandler(window, c.first, c.last, c.handler);
-    registerHandler(window, kProbe, kProbe, &secondHandler);
+    registerHandler(window, PROBE, PROBE, &secondHandler);
     // A handle that names no window: what no handler takes gets 0.
     EXPECT_EQ(mainWindowProc(window, c.message, 0, 0), c.result);
     EXPECT_EQ(calls, c.calls);
@@ -130,11 +130,11 @@ TEST_F(MessageRoutingTest, HandledCloseSkipsTheCloseRequest) {
 
 // The outer handler sends a message whose handler reports the opposite.
 HandlerResult outerHandled(HWND hwnd, UINT, WPARAM, LPARAM) {
-  SendMessage(hwnd, kProbe + 1, 0, 0);
+  SendMessage(hwnd, PROBE + 1, 0, 0);
   return {HandlerOutcome::Handled, 11};
 }
 HandlerResult outerNotHandled(HWND hwnd, UINT, WPARAM, LPARAM) {
-  SendMessage(hwnd, kProbe + 2, 0, 0);
+  SendMessage(hwnd, PROBE + 2, 0, 0);
   return {HandlerOutcome::NotHandled, 0};
 }
 HandlerResult innerNotHandled(HWND, UINT, WPARAM, LPARAM) {
@@ -147,12 +147,12 @@ HandlerResult innerHandled(HWND, UINT, WPARAM, LPARAM) {
 }
 
 TEST_F(MessageRoutingTest, NestedCallsKeepTheirOwnOutcome) {
-  registerHandler(mainWindow, kProbe, kProbe, &outerHandled);
-  registerHandler(mainWindow, kProbe + 1, kProbe + 1, &innerNotHandled);
+  registerHandler(mainWindow, PROBE, PROBE, &outerHandled);
+  registerHandler(mainWindow, PROBE + 1, PROBE + 1, &innerNotHandled);
   registerHandler(mainWindow, WM_CLOSE, WM_CLOSE, &outerNotHandled);
-  registerHandler(mainWindow, kProbe + 2, kProbe + 2, &innerHandled);
+  registerHandler(mainWindow, PROBE + 2, PROBE + 2, &innerHandled);
 
-  EXPECT_EQ(SendMessage(mainWindow, kProbe, 0, 0), 11);
+  EXPECT_EQ(SendMessage(mainWindow, PROBE, 0, 0), 11);
   eventRecord = EventRecord{};
   EXPECT_EQ(SendMessage(mainWindow, WM_CLOSE, 0, 0), 0);
   EXPECT_EQ(eventRecord.kind, EVENT_CLOSE);
@@ -162,34 +162,34 @@ TEST_F(MessageRoutingTest, NestedCallsKeepTheirOwnOutcome) {
 TEST_F(MessageRoutingTest, DestroyRemovesOnlyThatWindowsEntries) {
   const HWND gone{0x7100};
   const HWND kept{0x7101};
-  registerHandler(gone, kProbe, kProbe, &handledWith7);
-  registerHandler(kept, kProbe, kProbe, &secondHandler);
-  registerHandler(gone, kProbe, kProbe + 1, &handledWith7);
+  registerHandler(gone, PROBE, PROBE, &handledWith7);
+  registerHandler(kept, PROBE, PROBE, &secondHandler);
+  registerHandler(gone, PROBE, PROBE + 1, &handledWith7);
 
   mainWindowProc(gone, WM_DESTROY, 0, 0);
-  EXPECT_EQ(mainWindowProc(gone, kProbe, 0, 0), 0);
-  EXPECT_EQ(mainWindowProc(gone, kProbe + 1, 0, 0), 0);
-  EXPECT_EQ(mainWindowProc(kept, kProbe, 0, 0), 2);
+  EXPECT_EQ(mainWindowProc(gone, PROBE, 0, 0), 0);
+  EXPECT_EQ(mainWindowProc(gone, PROBE + 1, 0, 0), 0);
+  EXPECT_EQ(mainWindowProc(kept, PROBE, 0, 0), 2);
   EXPECT_EQ(calls, std::vector<std::string>{"second"});
 }
 
 TEST_F(MessageRoutingTest, RemovedEntriesMakeRoomAgain) {
   const HWND filler{0x7200};
   // Two entries of the main window are in; 197 more fill the table.
-  for (int i = 0; i < 197; ++i) registerHandler(filler, kProbe, kProbe, &secondHandler);
+  for (int i = 0; i < 197; ++i) registerHandler(filler, PROBE, PROBE, &secondHandler);
   mainWindowProc(filler, WM_DESTROY, 0, 0);
-  for (int i = 0; i < 197; ++i) registerHandler(filler, kProbe, kProbe, &secondHandler);
-  EXPECT_EQ(mainWindowProc(filler, kProbe, 0, 0), 2);
-  EXPECT_EQ(exitStatusOf([&] { registerHandler(filler, kProbe, kProbe, nullptr); }), 3);
+  for (int i = 0; i < 197; ++i) registerHandler(filler, PROBE, PROBE, &secondHandler);
+  EXPECT_EQ(mainWindowProc(filler, PROBE, 0, 0), 2);
+  EXPECT_EQ(exitStatusOf([&] { registerHandler(filler, PROBE, PROBE, nullptr); }), 3);
   EXPECT_EQ(host().messageBoxTexts(),
             std::vector<std::string>{"yoxview Runtime Error  003"});
 }
 
 TEST_F(MessageRoutingTest, NoHandlerRunsForTheDestroyedMainWindow) {
   const HWND window = mainWindow;
-  registerHandler(window, kProbe, kProbe, &handledWith7);
+  registerHandler(window, PROBE, PROBE, &handledWith7);
   closeMainWindow();
-  EXPECT_EQ(mainWindowProc(window, kProbe, 0, 0), 0);
+  EXPECT_EQ(mainWindowProc(window, PROBE, 0, 0), 0);
   EXPECT_EQ(mainWindowProc(window, WM_PAINT, 0, 0), 0);
   EXPECT_TRUE(calls.empty());
 }

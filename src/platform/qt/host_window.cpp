@@ -28,9 +28,9 @@ namespace platform::qt {
 namespace {
 
 // One notch of a mouse wheel, in Qt's eighths of a degree.
-constexpr int kWheelNotch = 120;
+constexpr int WHEEL_NOTCH = 120;
 // A fling of the wheel is still a bounded number of line steps.
-constexpr int kMaxWheelLines = 1000;
+constexpr int MAX_WHEEL_LINES = 1000;
 
 std::int16_t toInt16(int v) {
   return static_cast<std::int16_t>(
@@ -114,7 +114,7 @@ HostWindowWidget::HostWindowWidget(const HostWindowSetup& setup, WindowInput& in
       pixels_(setup.pixels),
       background_(colorOf(setup.spec.background)) {
   setObjectName(QStringLiteral("yoxWindow"));
-  setProperty(kHostWindowProperty, QVariant::fromValue(id_.id));
+  setProperty(HOST_WINDOW_PROPERTY, QVariant::fromValue(id_.id));
   setWindowTitle(decodeWindows1252(spec_.title));
   if (spec_.hasIcon) setWindowIcon(programIcon());
 
@@ -291,11 +291,11 @@ void HostWindowWidget::keyPressed(QKeyEvent* event) {
 void HostWindowWidget::wheelTurned(QWheelEvent* event) {
   event->accept();
   wheelRemainder_ += event->angleDelta().y();
-  const int notches = wheelRemainder_ / kWheelNotch;
+  const int notches = wheelRemainder_ / WHEEL_NOTCH;
   if (notches == 0) return;
-  wheelRemainder_ -= notches * kWheelNotch;
+  wheelRemainder_ -= notches * WHEEL_NOTCH;
   const int lines =
-      std::min(kMaxWheelLines, std::abs(notches) * QApplication::wheelScrollLines());
+      std::min(MAX_WHEEL_LINES, std::abs(notches) * QApplication::wheelScrollLines());
   // Turning the wheel away from the user moves the text down, as the
   // upper arrow of the bar does.
   const win16::WPARAM code = notches > 0 ? win16::SB_LINEUP : win16::SB_LINEDOWN;
@@ -332,7 +332,7 @@ void HostWindowWidget::scrollBarAction(int action) {
         // line steps by the distance Qt moved.
         const int delta = bar_->sliderPosition() - scrollState_.pos;
         const win16::WPARAM code = delta < 0 ? win16::SB_LINEUP : win16::SB_LINEDOWN;
-        for (int i = 0; i < std::min(std::abs(delta), kMaxWheelLines); ++i)
+        for (int i = 0; i < std::min(std::abs(delta), MAX_WHEEL_LINES); ++i)
           sendScroll(code, 0);
       }
       break;

@@ -22,7 +22,7 @@ namespace platform::qt {
 class HostWindowWidget;
 
 // The property that names a top-level widget's host window (its id).
-inline constexpr const char* kHostWindowProperty = "yoxHostWindow";
+inline constexpr const char* HOST_WINDOW_PROPERTY = "yoxHostWindow";
 
 // Copies the surface to the screen and passes keys, the wheel and size
 // changes to its window. Keys that Qt would use to move the focus (Tab)

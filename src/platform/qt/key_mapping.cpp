@@ -12,7 +12,7 @@ namespace {
 
 using win16::WPARAM;
 
-constexpr std::array<std::pair<int, WPARAM>, 20> kNamedKeys = {{
+constexpr std::array<std::pair<int, WPARAM>, 20> NAMED_KEYS = {{
     {Qt::Key_Backspace, win16::VK_BACK},  {Qt::Key_Tab, win16::VK_TAB},
     {Qt::Key_Backtab, win16::VK_TAB},     {Qt::Key_Return, win16::VK_RETURN},
     {Qt::Key_Enter, win16::VK_RETURN},    {Qt::Key_Shift, win16::VK_SHIFT},
@@ -26,12 +26,12 @@ constexpr std::array<std::pair<int, WPARAM>, 20> kNamedKeys = {{
 }};
 
 // The platform knew function keys up to F16.
-constexpr int kFunctionKeys = 16;
+constexpr int FUNCTION_KEYS = 16;
 
 }  // namespace
 
 std::optional<WPARAM> virtualKeyOf(int qtKey) {
-  for (const auto& [key, vk] : kNamedKeys) {
+  for (const auto& [key, vk] : NAMED_KEYS) {
     if (key == qtKey) return vk;
   }
   // Letters and digits: Qt's codes are the upper-case ASCII codes, which
@@ -40,7 +40,7 @@ std::optional<WPARAM> virtualKeyOf(int qtKey) {
       (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
     return static_cast<WPARAM>(qtKey);
   }
-  if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + kFunctionKeys) {
+  if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + FUNCTION_KEYS) {
     return static_cast<WPARAM>(win16::VK_F1 + (qtKey - Qt::Key_F1));
   }
   return std::nullopt;

@@ -10,7 +10,7 @@ namespace platform::qt {
 namespace {
 
 // X11 shows no empty caption, so a box without one gets the platform's own.
-constexpr const char* kDefaultCaption = "Error";
+constexpr const char* DEFAULT_CAPTION = "Error";
 
 }  // namespace
 
@@ -34,7 +34,7 @@ QMessageBox::Icon messageBoxIconOf(std::uint16_t style) {
 void runMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                    std::uint16_t style) {
   const QString title =
-      caption.empty() ? QString::fromLatin1(kDefaultCaption) : decodeWindows1252(caption);
+      caption.empty() ? QString::fromLatin1(DEFAULT_CAPTION) : decodeWindows1252(caption);
   QMessageBox box(messageBoxIconOf(style), title, decodeWindows1252(text),
                   QMessageBox::Ok, owner);
   box.setObjectName(QStringLiteral("yoxMessageBox"));

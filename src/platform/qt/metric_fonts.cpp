@@ -15,7 +15,7 @@ struct StandIn {
   const char* filePrefix;
 };
 
-constexpr std::array<StandIn, 3> kStandIns = {{
+constexpr std::array<StandIn, 3> STAND_INS = {{
     {"Arial", "Liberation Sans", "LiberationSans-"},
     {"Times New Roman", "Liberation Serif", "LiberationSerif-"},
     {"Courier New", "Liberation Mono", "LiberationMono-"},
@@ -23,7 +23,7 @@ constexpr std::array<StandIn, 3> kStandIns = {{
 
 // Newer files first: version 2 of the Liberation faces matches the widths
 // of the originals more closely.
-constexpr std::array<const char*, 2> kFontDirs = {
+constexpr std::array<const char*, 2> FONT_DIRS = {
     "/usr/share/fonts/truetype/liberation2",
     "/usr/share/fonts/truetype/liberation",
 };
@@ -37,7 +37,7 @@ bool installed(const QStringList& families, const QString& family) {
 QString familyForFace(const QString& face) {
   const QStringList families = QFontDatabase::families();
   if (installed(families, face)) return face;
-  for (const StandIn& s : kStandIns) {
+  for (const StandIn& s : STAND_INS) {
     if (face.compare(QLatin1String(s.face), Qt::CaseInsensitive) == 0 &&
         installed(families, QLatin1String(s.family))) {
       return QLatin1String(s.family);
@@ -48,14 +48,14 @@ QString familyForFace(const QString& face) {
 
 bool ensureMetricFonts() {
   bool complete = true;
-  for (const StandIn& s : kStandIns) {
+  for (const StandIn& s : STAND_INS) {
     const QStringList families = QFontDatabase::families();
     if (installed(families, QLatin1String(s.face)) ||
         installed(families, QLatin1String(s.family))) {
       continue;
     }
     bool loaded = false;
-    for (const char* dirName : kFontDirs) {
+    for (const char* dirName : FONT_DIRS) {
       const QDir dir{QString::fromLatin1(dirName)};
       const QStringList files =
           dir.entryList({QLatin1String(s.filePrefix) + QLatin1String("*.ttf")},

@@ -122,7 +122,7 @@ QtHost::QtHost(std::unique_ptr<QApplication> ownApplication, const QtHostOptions
     : ownApplication_(std::move(ownApplication)),
       options_(options),
       context_(std::make_unique<QObject>()) {
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(DESKTOP_FILE_NAME));
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (!options_.offscreen) QGuiApplication::setWindowIcon(programIcon());
   if (options_.metricFonts == MetricFonts::Ensure) ensureMetricFonts();

@@ -37,7 +37,7 @@ struct QtHostOptions {
 inline constexpr int STATUS_RESOURCE_EXHAUSTED = 1;
 
 // The name of the desktop entry, also the application's id on Wayland.
-inline constexpr const char* kDesktopFileName = "org.yoxview.Viewer";
+inline constexpr const char* DESKTOP_FILE_NAME = "org.yoxview.Viewer";
 
 // Nothing when a display can be used (or offscreen was asked for);
 // otherwise the one line that says why not, without the program's name.

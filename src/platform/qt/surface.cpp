@@ -6,7 +6,6 @@
 #include <QString>
 #include <algorithm>
 
-
 namespace platform::qt {
 
 QColor colorOf(COLORREF color) {
@@ -73,13 +72,13 @@ void Surface::setPenColor(const QColor& color) {
 
 void Surface::fillSolid(const QRect& rect, const QColor& color) {
   // Past this many pixels the engine's own fill is the faster one.
-  constexpr qint64 kLargestDirectFill = 16384;
+  constexpr qint64 LARGEST_DIRECT_FILL = 16384;
   // The raster engine draws straight into the image's rows, with nothing
   // held back, so rows written here and its drawing keep their order.
   QPainter& p = painter();
   const QRect clipped = rect.intersected(image_.rect());
   if (rows_ == nullptr ||
-      qint64{clipped.width()} * clipped.height() > kLargestDirectFill) {
+      qint64{clipped.width()} * clipped.height() > LARGEST_DIRECT_FILL) {
     p.fillRect(rect, color);
     return;
   }

@@ -19,7 +19,7 @@ struct Role {
 // border, inactive border, application workspace, highlight, highlighted
 // text, button face, button shadow, grey text, button text, inactive
 // caption text, button highlight.
-constexpr std::array<Role, 21> kRoles = {{
+constexpr std::array<Role, 21> ROLES = {{
     {QPalette::Active, QPalette::Mid},
     {QPalette::Active, QPalette::Window},
     {QPalette::Active, QPalette::Highlight},
@@ -47,8 +47,8 @@ static_assert(win16::COLOR_WINDOW == 5 && win16::COLOR_WINDOWTEXT == 8);
 }  // namespace
 
 win16::COLORREF systemColor(const QPalette& palette, int index) {
-  if (index < 0 || index >= static_cast<int>(kRoles.size())) return 0;
-  const Role& r = kRoles[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(ROLES.size())) return 0;
+  const Role& r = ROLES[static_cast<std::size_t>(index)];
   const QColor c = palette.color(r.group, r.role);
   return win16::RGB(static_cast<win16::BYTE>(c.red()),
                     static_cast<win16::BYTE>(c.green()),

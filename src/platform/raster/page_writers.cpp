@@ -14,7 +14,7 @@ namespace platform::raster {
 namespace {
 
 // Vector pages keep the screen's 96 pixels per inch in 72 points per inch.
-constexpr double kPointsPerPixel = 72.0 / 96.0;
+constexpr double POINTS_PER_PIXEL = 72.0 / 96.0;
 
 // The sink as cairo's stream, which remembers that a write failed.
 struct Stream {
@@ -83,7 +83,7 @@ class VectorWriter final : public PageWriter {
     const double height = std::max<int>(1, page->size().height);
     double unit = 1.0;
     if (format_ == PageFormat::Pdf) {
-      unit = kPointsPerPixel;
+      unit = POINTS_PER_PIXEL;
       if (surface_ == nullptr) {
         surface_ = cairo_pdf_surface_create_for_stream(&Stream::write, &stream_,
                                                        width * unit, height * unit);

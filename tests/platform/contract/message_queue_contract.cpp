@@ -14,11 +14,11 @@ using ::testing::IsEmpty;
 
 TEST_P(PlatformContract, PostedMessagesComeInOrderBeforeAnyPaint) {
   const HWND w = makeWindow();  // visible, so its client area is invalid
-  PostMessage(w, kTestMessage, 1, 10);
-  PostMessage(w, kTestMessage, 2, 20);
+  PostMessage(w, TEST_MESSAGE, 1, 10);
+  PostMessage(w, TEST_MESSAGE, 2, 20);
   for (const WPARAM expected : {WPARAM{1}, WPARAM{2}}) {
     const MSG msg = take();
-    EXPECT_EQ(msg.message, kTestMessage);
+    EXPECT_EQ(msg.message, TEST_MESSAGE);
     EXPECT_EQ(msg.wParam, expected);
     EXPECT_EQ(msg.lParam, expected * 10);
     EXPECT_EQ(msg.hwnd, w);
@@ -32,10 +32,10 @@ TEST_P(PlatformContract, PostedMessagesComeInOrderBeforeAnyPaint) {
 TEST_P(PlatformContract, GetMessageWaitsForInputWhileNothingIsPending) {
   const HWND w = makeWindow();
   validate(w);
-  rec().onWait = [&] { PostMessage(w, kTestMessage, 7, 0); };
+  rec().onWait = [&] { PostMessage(w, TEST_MESSAGE, 7, 0); };
   const MSG msg = take();
   EXPECT_EQ(rec().waits, 1);
-  EXPECT_EQ(msg.message, kTestMessage);
+  EXPECT_EQ(msg.message, TEST_MESSAGE);
   EXPECT_EQ(msg.wParam, 7);
 }
 
@@ -69,12 +69,12 @@ TEST_P(PlatformContract, InvalidationsMergeIntoOnePaint) {
 TEST_P(PlatformContract, NestedSendsKeepTheirOwnResults) {
   const HWND w = makeWindow();
   handler = [&](HWND h, UINT m, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-    if (m != kTestMessage) return std::nullopt;
+    if (m != TEST_MESSAGE) return std::nullopt;
     if (wParam == 0) return 7;
-    return SendMessage(h, kTestMessage, static_cast<WPARAM>(wParam - 1), 0) * 10 + wParam;
+    return SendMessage(h, TEST_MESSAGE, static_cast<WPARAM>(wParam - 1), 0) * 10 + wParam;
   };
-  EXPECT_EQ(SendMessage(w, kTestMessage, 3, 0), 7123);
-  const MSG msg{w, kTestMessage, 2, 0, 0, {}};
+  EXPECT_EQ(SendMessage(w, TEST_MESSAGE, 3, 0), 7123);
+  const MSG msg{w, TEST_MESSAGE, 2, 0, 0, {}};
   EXPECT_EQ(DispatchMessage(&msg), 712);
 }
 
@@ -82,9 +82,9 @@ TEST_P(PlatformContract, NothingReachesADestroyedWindow) {
   const HWND w = makeWindow();
   DestroyWindow(w);
   seen.clear();
-  const MSG msg{w, kTestMessage, 0, 0, 0, {}};
+  const MSG msg{w, TEST_MESSAGE, 0, 0, 0, {}};
   EXPECT_EQ(DispatchMessage(&msg), 0);
-  EXPECT_EQ(SendMessage(w, kTestMessage, 0, 0), 0);
+  EXPECT_EQ(SendMessage(w, TEST_MESSAGE, 0, 0), 0);
   EXPECT_EQ(DefWindowProc(w, WM_QUERYENDSESSION, 0, 0), 0);
   EXPECT_THAT(seen, IsEmpty());
 }
@@ -117,7 +117,7 @@ TEST_P(PlatformContract, TranslateMessagePutsTheCharacterRightBehindItsKey) {
   validate(w);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "message " << c.message << " key " << c.key);
-    PostMessage(w, kTestMessage, 0, 0);
+    PostMessage(w, TEST_MESSAGE, 0, 0);
     const MSG key{w, c.message, c.key, 1, 0, {}};
     EXPECT_EQ(TranslateMessage(&key) != FALSE, c.charMessage != 0);
     MSG next = take();
@@ -127,7 +127,7 @@ TEST_P(PlatformContract, TranslateMessagePutsTheCharacterRightBehindItsKey) {
       EXPECT_EQ(next.hwnd, w);
       next = take();
     }
-    EXPECT_EQ(next.message, kTestMessage);
+    EXPECT_EQ(next.message, TEST_MESSAGE);
   }
 }
 
@@ -204,12 +204,12 @@ TEST_P(PlatformContract, ModalPumpDropsKeysAndServesTheRest) {
     PostMessage(w, key, 'A', 1);
   }
   PostMessage(w, WM_COMMAND, 101, 0);
-  PostMessage(w, kTestMessage, 0, 0);
+  PostMessage(w, TEST_MESSAGE, 0, 0);
   InvalidateRect(w, nullptr, FALSE);
   seen.clear();
   EXPECT_TRUE(core().hasPendingWork());
   core().pumpModal();
-  EXPECT_THAT(messagesSeen(), ElementsAre(WM_COMMAND, kTestMessage, WM_PAINT));
+  EXPECT_THAT(messagesSeen(), ElementsAre(WM_COMMAND, TEST_MESSAGE, WM_PAINT));
   EXPECT_FALSE(core().hasPendingWork());
 }
 

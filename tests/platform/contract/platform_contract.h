@@ -43,7 +43,7 @@ struct SeenMessage {
 };
 
 // A message number of the program's own, outside the platform's.
-inline constexpr win16::UINT kTestMessage = 0x0400;
+inline constexpr win16::UINT TEST_MESSAGE = 0x0400;
 
 struct WindowOptions {
   win16::DWORD style = win16::WS_OVERLAPPEDWINDOW | win16::WS_VSCROLL | win16::WS_VISIBLE;

@@ -64,7 +64,7 @@ TEST_P(PlatformContract, DestroyWindowTakesMenuAndContextAlong) {
   SetMenu(w, bar);
   const HDC dc = GetDC(w);
   const HostWindow native = core().hostWindowOf(w);
-  PostMessage(w, kTestMessage, 0, 0);
+  PostMessage(w, TEST_MESSAGE, 0, 0);
 
   bool liveDuringDestroy = false;
   handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -181,7 +181,7 @@ TEST_P(PlatformContract, HitTestFindsTheClientArea) {
 TEST_P(PlatformContract, DefaultAnswersOfOtherMessages) {
   const HWND w = makeWindow();
   EXPECT_EQ(DefWindowProc(w, WM_QUERYENDSESSION, 0, 0), 1);
-  for (const UINT m : {WM_COMMAND, WM_KEYDOWN, WM_VSCROLL, WM_SIZE, kTestMessage}) {
+  for (const UINT m : {WM_COMMAND, WM_KEYDOWN, WM_VSCROLL, WM_SIZE, TEST_MESSAGE}) {
     EXPECT_EQ(DefWindowProc(w, m, 1, 1), 0) << m;
   }
   EXPECT_TRUE(IsWindow(w));

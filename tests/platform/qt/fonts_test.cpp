@@ -21,9 +21,9 @@ struct Face {
   BYTE pitchAndFamily;
   const char* standIn;
 };
-constexpr Face kArial{"Arial", VARIABLE_PITCH | FF_SWISS, "Liberation Sans"};
-constexpr Face kTimes{"Times New Roman", VARIABLE_PITCH | FF_ROMAN, "Liberation Serif"};
-constexpr Face kCourier{"Courier New", FIXED_PITCH | FF_MODERN, "Liberation Mono"};
+constexpr Face ARIAL{"Arial", VARIABLE_PITCH | FF_SWISS, "Liberation Sans"};
+constexpr Face TIMES{"Times New Roman", VARIABLE_PITCH | FF_ROMAN, "Liberation Serif"};
+constexpr Face COURIER{"Courier New", FIXED_PITCH | FF_MODERN, "Liberation Mono"};
 
 FaceKey keyOf(const Face& face, INT height, INT weight = FW_NORMAL, BYTE italic = 0) {
   return FaceKey{face.name, height, weight, italic, face.pitchAndFamily};
@@ -47,8 +47,8 @@ TEST_F(Fonts, CellHeightIsTheAskedHeightWithTheEmOfTheFacesOwnMetrics) {
     int em;
   };
   const Case cases[] = {
-      {kArial, 16, 14}, {kArial, 40, 36},   {kTimes, 16, 14},
-      {kTimes, 40, 36}, {kCourier, 16, 14}, {kCourier, 40, 35},
+      {ARIAL, 16, 14}, {ARIAL, 40, 36},   {TIMES, 16, 14},
+      {TIMES, 40, 36}, {COURIER, 16, 14}, {COURIER, 40, 35},
   };
   for (const Case& c : cases) {
     RealisedFace face(keyOf(c.face, c.height));
@@ -67,10 +67,10 @@ TEST_F(Fonts, CellHeightIsTheAskedHeightWithTheEmOfTheFacesOwnMetrics) {
 
 TEST_F(Fonts, NegativeAndZeroHeights) {
   // A negative height is the em; the cell follows from it.
-  RealisedFace byEm(keyOf(kArial, -14));
+  RealisedFace byEm(keyOf(ARIAL, -14));
   EXPECT_EQ(byEm.pixelSize(), 14);
   EXPECT_EQ(byEm.cellHeight(), 16);
-  RealisedFace byDefault(keyOf(kArial, 0));
+  RealisedFace byDefault(keyOf(ARIAL, 0));
   EXPECT_EQ(byDefault.cellHeight(), 16);
 }
 
@@ -85,14 +85,14 @@ TEST_F(Fonts, WidthsAreWholeDesignAdvancesOfTheMetricFaces) {
     std::int32_t width;
   };
   const Case cases[] = {
-      {kArial, 16, FW_NORMAL, " ", 4},       // 569 units
-      {kArial, 16, FW_NORMAL, "a", 8},       // 1139
-      {kArial, 16, FW_NORMAL, "W", 13},      // 1933
-      {kArial, 16, FW_NORMAL, "imi", 18},    // 455, 1706, 455
-      {kArial, 16, FW_BOLD, "imi", 20},      // 569, 1821, 569
-      {kArial, 40, FW_NORMAL, "a", 20},      // at em 36
-      {kCourier, 16, FW_NORMAL, "aW ", 24},  // 1229 each
-      {kArial, 16, FW_NORMAL, "", 0},
+      {ARIAL, 16, FW_NORMAL, " ", 4},       // 569 units
+      {ARIAL, 16, FW_NORMAL, "a", 8},       // 1139
+      {ARIAL, 16, FW_NORMAL, "W", 13},      // 1933
+      {ARIAL, 16, FW_NORMAL, "imi", 18},    // 455, 1706, 455
+      {ARIAL, 16, FW_BOLD, "imi", 20},      // 569, 1821, 569
+      {ARIAL, 40, FW_NORMAL, "a", 20},      // at em 36
+      {COURIER, 16, FW_NORMAL, "aW ", 24},  // 1229 each
+      {ARIAL, 16, FW_NORMAL, "", 0},
   };
   for (const Case& c : cases) {
     RealisedFace face(keyOf(c.face, c.height, c.weight));
@@ -102,7 +102,7 @@ TEST_F(Fonts, WidthsAreWholeDesignAdvancesOfTheMetricFaces) {
 }
 
 TEST_F(Fonts, NoKerningAndNoShaping) {
-  RealisedFace face(keyOf(kArial, 40));
+  RealisedFace face(keyOf(ARIAL, 40));
   for (const char* pair : {"AV", "To", "LT", "Ta", "fi", "ffl"}) {
     const std::string text(pair);
     std::int32_t sum = 0;
@@ -112,7 +112,7 @@ TEST_F(Fonts, NoKerningAndNoShaping) {
 }
 
 TEST_F(Fonts, BoldAndItalicTakeEffect) {
-  for (const Face& f : {kArial, kTimes, kCourier}) {
+  for (const Face& f : {ARIAL, TIMES, COURIER}) {
     RealisedFace regular(keyOf(f, 16));
     RealisedFace bold(keyOf(f, 16, FW_BOLD));
     RealisedFace italic(keyOf(f, 16, FW_NORMAL, 1));
@@ -143,7 +143,7 @@ TEST_F(Fonts, BytesAreWindows1252AndControlsTheMissingGlyph) {
       {0x96, u'\u2013'},    {0x99, u'\u2122'},    {0x9F, u'\u0178'},
       {0xA0, u'\u00A0'},    {0xE9, u'\u00E9'},    {0xFF, u'\u00FF'},
   };
-  RealisedFace face(keyOf(kArial, 16));
+  RealisedFace face(keyOf(ARIAL, 16));
   for (const Case& c : cases) {
     EXPECT_EQ(windows1252Char(c.byte), c.character) << int{c.byte};
     if (c.character) {
@@ -165,7 +165,7 @@ TEST_F(Fonts, BytesAreWindows1252AndControlsTheMissingGlyph) {
 
 TEST_F(Fonts, FacesThatAreNotInstalledUseTheirStandIns) {
   const QStringList families = QFontDatabase::families();
-  for (const Face& f : {kArial, kTimes, kCourier}) {
+  for (const Face& f : {ARIAL, TIMES, COURIER}) {
     const QString family = familyForFace(QLatin1String(f.name));
     if (families.contains(QLatin1String(f.name), Qt::CaseInsensitive)) {
       EXPECT_EQ(family, QLatin1String(f.name));

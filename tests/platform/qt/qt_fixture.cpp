@@ -68,7 +68,7 @@ HWND QtHostTest::makeWindow(DWORD style, INT x, INT y, INT width, INT height) {
 HostWindowWidget& QtHostTest::widgetOf(HWND hwnd) {
   const HostWindow id = core().hostWindowOf(hwnd);
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    const QVariant value = widget->property(kHostWindowProperty);
+    const QVariant value = widget->property(HOST_WINDOW_PROPERTY);
     if (value.isValid() && value.toUInt() == id.id) {
       if (auto* host = dynamic_cast<HostWindowWidget*>(widget)) return *host;
     }

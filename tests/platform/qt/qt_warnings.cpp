@@ -11,7 +11,7 @@ namespace platform::qt::test {
 
 namespace {
 
-constexpr std::array<const char*, 2> kAllowedWarnings = {
+constexpr std::array<const char*, 2> ALLOWED_WARNINGS = {
     // The offscreen platform has no window manager to pass size limits to
     // or to raise a window.
     "This plugin does not support propagateSizeHints()",
@@ -22,7 +22,7 @@ void failOnWarnings(QtMsgType type, const QMessageLogContext& context,
                     const QString& text) {
   (void)context;
   if (type == QtDebugMsg || type == QtInfoMsg) return;
-  for (const char* allowed : kAllowedWarnings) {
+  for (const char* allowed : ALLOWED_WARNINGS) {
     if (text.contains(QLatin1String(allowed))) return;
   }
   ADD_FAILURE() << "Qt reported: " << text.toStdString();

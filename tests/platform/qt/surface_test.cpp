@@ -17,9 +17,9 @@ namespace {
 
 using namespace win16;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF TEST_RED = RGB(255, 0, 0);
+constexpr COLORREF TEST_BLUE = RGB(0, 0, 255);
+constexpr COLORREF TEST_WHITE = RGB(255, 255, 255);
 
 QRgb rgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -46,8 +46,8 @@ class Surface : public QtHostTest {
     DeleteObject(SelectObject(hdc, font));
     SetBkMode(hdc, OPAQUE);
     SetTextAlign(hdc, TA_UPDATECP);
-    SetTextColor(hdc, kRed);
-    SetBkColor(hdc, kBlue);
+    SetTextColor(hdc, TEST_RED);
+    SetBkColor(hdc, TEST_BLUE);
     MoveTo(hdc, x, y);
     const auto count = static_cast<LONG>(std::strlen(text));
     const DWORD extent = GetTextExtent(hdc, text, count);
@@ -76,10 +76,10 @@ TEST_F(Surface, TextFillsExactlyItsCellAndDrawsItsGlyphs) {
     for (int x = 0; x < img.width(); ++x) {
       const QRgb p = img.pixel(x, y);
       if (!cell.contains(x, y)) {
-        ASSERT_EQ(p, rgbOf(kWhite)) << "outside the cell at " << x << "," << y;
-      } else if (p == rgbOf(kRed)) {
+        ASSERT_EQ(p, rgbOf(TEST_WHITE)) << "outside the cell at " << x << "," << y;
+      } else if (p == rgbOf(TEST_RED)) {
         ++red;
-      } else if (p == rgbOf(kBlue)) {
+      } else if (p == rgbOf(TEST_BLUE)) {
         ++blue;
       }
     }
@@ -88,8 +88,8 @@ TEST_F(Surface, TextFillsExactlyItsCellAndDrawsItsGlyphs) {
   EXPECT_GT(blue, cell.width() * cell.height() / 2)
       << "the cells in the background colour";
   // The cell's corners are background: glyphs stand on the baseline.
-  EXPECT_EQ(img.pixel(cell.left(), cell.top()), rgbOf(kBlue));
-  EXPECT_EQ(img.pixel(cell.right(), cell.bottom()), rgbOf(kBlue));
+  EXPECT_EQ(img.pixel(cell.left(), cell.top()), rgbOf(TEST_BLUE));
+  EXPECT_EQ(img.pixel(cell.right(), cell.bottom()), rgbOf(TEST_BLUE));
 }
 
 TEST_F(Surface, UnderlineAndStrikeOutAreLinesAcrossTheCell) {
@@ -101,7 +101,7 @@ TEST_F(Surface, UnderlineAndStrikeOutAreLinesAcrossTheCell) {
   auto fullRows = [&](const QRect& cell, int from, int to) {
     int rows = 0;
     for (int y = cell.top() + from; y <= cell.top() + to; ++y) {
-      if (rowIs(img, y, cell.left(), cell.left() + cell.width(), rgbOf(kRed))) ++rows;
+      if (rowIs(img, y, cell.left(), cell.left() + cell.width(), rgbOf(TEST_RED))) ++rows;
     }
     return rows;
   };
@@ -118,18 +118,18 @@ TEST_F(Surface, UnderlineAndStrikeOutAreLinesAcrossTheCell) {
 TEST_F(Surface, LinesHaveThePensWidthAndColour) {
   const HWND hwnd = ready();
   const HDC hdc = GetDC(hwnd);
-  DeleteObject(SelectObject(hdc, CreatePen(PS_SOLID, 2, kRed)));
+  DeleteObject(SelectObject(hdc, CreatePen(PS_SOLID, 2, TEST_RED)));
   MoveTo(hdc, 5, 50);
   LineTo(hdc, 105, 50);
   ReleaseDC(hwnd, hdc);
   const QImage img = image(hwnd);
   int rows = 0;
   for (int y = 45; y <= 55; ++y) {
-    if (rowIs(img, y, 10, 100, rgbOf(kRed))) ++rows;
+    if (rowIs(img, y, 10, 100, rgbOf(TEST_RED))) ++rows;
   }
   EXPECT_EQ(rows, 2);
-  EXPECT_EQ(img.pixel(60, 46), rgbOf(kWhite));
-  EXPECT_EQ(img.pixel(60, 53), rgbOf(kWhite));
+  EXPECT_EQ(img.pixel(60, 46), rgbOf(TEST_WHITE));
+  EXPECT_EQ(img.pixel(60, 53), rgbOf(TEST_WHITE));
 }
 
 TEST_F(Surface, ExposeCopiesTheImageWithoutAskingForAPaint) {
