@@ -16,14 +16,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/yoxview-wayland.XXXXXX")
 viewer_pid=
 source "$here/../testing/servers.sh"
 
-cleanup() {
-  stop "$viewer_pid" || true
-  stop_accessibility_bus || true
-  stop_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT HUP
+end_cleanly
 
 # Only Wayland: an X display left in the environment must not be the one
 # the viewer uses.

@@ -127,3 +127,11 @@ start_weston() {
   WAYLAND_DISPLAY=$socket
   export WAYLAND_DISPLAY
 }
+
+# When the case ends, however it ends (a driver's timeout included), the
+# viewer (`viewer_pid`, if one runs) and every server stop and the case's
+# directory goes.
+end_cleanly() {
+  trap 'stop "${viewer_pid:-}" || true; stop_accessibility_bus || true; stop_servers; rm -rf "$work"' EXIT
+  trap 'exit 143' TERM INT HUP
+}

@@ -20,14 +20,7 @@ export XDG_CONFIG_HOME=$work/config
 # The helpers that start the servers and stop them by their process ids.
 source "$(dirname "$0")/../testing/servers.sh"
 
-cleanup() {
-  stop "$viewer_pid" || true
-  stop_servers
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Ended from outside (a test driver's timeout): the cleanup runs as well.
-trap 'exit 143' TERM INT HUP
+end_cleanly
 
 start_viewer() {
   mkdir -m 700 "$work/runtime" 2>/dev/null || true
