@@ -1,7 +1,6 @@
 // Converts the program's XPM icon into the PNG that the desktop's icon theme
-// installs. The build does this itself, with no image library, so that the
-// installed icon is always exactly the window's icon, pixel for pixel and
-// palette for palette, and the output bytes do not depend on any tool's version.
+// installs. The build does this itself, so that the installed icon is always
+// exactly the window's icon, pixel for pixel and palette for palette.
 //
 // Usage: xpm_to_png INPUT.xpm OUTPUT.png
 //
@@ -10,13 +9,17 @@
 // a few basic colour names. Anything else is refused with a message, so a
 // drawing mistake fails the build instead of installing a wrong icon.
 
+#include <spng.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -188,70 +191,11 @@ IndexedImage readXpm(const std::string& source) {
   return image;
 }
 
-std::uint32_t crc32(const std::vector<std::uint8_t>& bytes, std::size_t from) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    c = table[(c ^ bytes[i]) & 0xFFu] ^ (c >> 8);
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
-void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-}
-
-void putChunk(std::vector<std::uint8_t>& png, const char* type,
-              const std::vector<std::uint8_t>& data) {
-  putBigEndian(png, static_cast<std::uint32_t>(data.size()));
-  const std::size_t crcFrom = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  putBigEndian(png, crc32(png, crcFrom));
-}
-
-// A zlib stream of stored (uncompressed) blocks: an icon is a few hundred
-// bytes, and a stored stream needs no compressor.
-std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> out = {0x78, 0x01};
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(raw.size() - pos, 65535);
-    const bool lastBlock = pos + n == raw.size();
-    out.push_back(lastBlock ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(n & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(n >> 8));
-    out.push_back(static_cast<std::uint8_t>(~n & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
-    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-               raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  } while (pos < raw.size());
-  std::uint32_t a = 1;
-  std::uint32_t b = 0;
-  for (std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  putBigEndian(out, (b << 16) | a);
-  return out;
-}
-
 // A palette PNG with the smallest bit depth that holds every index, so a
 // 16-colour icon stays a 16-colour image with four bits per pixel.
 std::vector<std::uint8_t> writePng(const IndexedImage& image) {
-  int depth = 8;
-  for (int d : {1, 2, 4}) {
+  std::uint8_t depth = 8;
+  for (const std::uint8_t d : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{4}}) {
     if (image.palette.size() <= (std::size_t{1} << d)) {
       depth = d;
       break;
@@ -259,43 +203,53 @@ std::vector<std::uint8_t> writePng(const IndexedImage& image) {
   }
   const auto width = static_cast<std::size_t>(image.width);
   const auto height = static_cast<std::size_t>(image.height);
-  const std::size_t rowBytes = (width * static_cast<std::size_t>(depth) + 7) / 8;
-  std::vector<std::uint8_t> raw;
+  const std::size_t rowBytes = (width * depth + 7) / 8;
+  std::vector<std::uint8_t> packed(rowBytes * height, 0);
   for (std::size_t y = 0; y < height; ++y) {
-    raw.push_back(0);  // filter type None
-    std::vector<std::uint8_t> row(rowBytes, 0);
     for (std::size_t x = 0; x < width; ++x) {
-      const std::size_t bit = x * static_cast<std::size_t>(depth);
+      const std::size_t bit = x * depth;
       const int shift = 8 - depth - static_cast<int>(bit % 8);
-      row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] |
-                                               (image.pixels[y * width + x] << shift));
+      std::uint8_t& byte = packed[y * rowBytes + bit / 8];
+      byte = static_cast<std::uint8_t>(byte | (image.pixels[y * width + x] << shift));
     }
-    raw.insert(raw.end(), row.begin(), row.end());
   }
 
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  putBigEndian(header, static_cast<std::uint32_t>(image.width));
-  putBigEndian(header, static_cast<std::uint32_t>(image.height));
-  header.insert(header.end(), {static_cast<std::uint8_t>(depth), 3, 0, 0, 0});
-  putChunk(png, "IHDR", header);
+  const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                           spng_ctx_free);
+  if (!ctx) throw ConversionError("no memory for the encoder");
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr header{};
+  header.width = static_cast<std::uint32_t>(image.width);
+  header.height = static_cast<std::uint32_t>(image.height);
+  header.bit_depth = depth;
+  header.color_type = SPNG_COLOR_TYPE_INDEXED;
+  spng_set_ihdr(ctx.get(), &header);
 
-  std::vector<std::uint8_t> palette;
-  std::vector<std::uint8_t> alphas;
-  std::size_t lastTransparent = 0;
+  spng_plte palette{};
+  spng_trns alphas{};
+  palette.n_entries = static_cast<std::uint32_t>(image.palette.size());
   for (std::size_t i = 0; i < image.palette.size(); ++i) {
     const PaletteEntry& e = image.palette[i];
-    palette.insert(palette.end(), {e.red, e.green, e.blue});
-    alphas.push_back(e.alpha);
-    if (e.alpha != 255) lastTransparent = i + 1;
+    palette.entries[i] = spng_plte_entry{e.red, e.green, e.blue, 255};
+    alphas.type3_alpha[i] = e.alpha;
+    // Entries after the last transparent one are opaque without being listed.
+    if (e.alpha != 255) alphas.n_type3_entries = static_cast<std::uint32_t>(i + 1);
   }
-  putChunk(png, "PLTE", palette);
-  if (lastTransparent > 0) {
-    alphas.resize(lastTransparent);
-    putChunk(png, "tRNS", alphas);
-  }
-  putChunk(png, "IDAT", zlibStored(raw));
-  putChunk(png, "IEND", {});
+  spng_set_plte(ctx.get(), &palette);
+  if (alphas.n_type3_entries > 0) spng_set_trns(ctx.get(), &alphas);
+
+  const int error = spng_encode_image(ctx.get(), packed.data(), packed.size(),
+                                      SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  if (error != 0)
+    throw ConversionError(std::string("cannot encode: ") + spng_strerror(error));
+  std::size_t size = 0;
+  int bufferError = 0;
+  void* bytes = spng_get_png_buffer(ctx.get(), &size, &bufferError);
+  if (bytes == nullptr)
+    throw ConversionError("cannot encode: " + std::string(spng_strerror(bufferError)));
+  const std::vector<std::uint8_t> png(static_cast<std::uint8_t*>(bytes),
+                                      static_cast<std::uint8_t*>(bytes) + size);
+  std::free(bytes);
   return png;
 }
 
