@@ -8,20 +8,19 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev zlib1g-dev libxdamage-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev libxdamage-dev
   libcairo2-dev libspng-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fontconfig
   xvfb xauth xdotool x11-utils imagemagick
-  desktop-file-utils shared-mime-info libxml2-utils librsvg2-bin groff-base
+  desktop-file-utils shared-mime-info gtk-update-icon-cache libxml2-utils librsvg2-bin groff-base
   poppler-utils appstream bash-completion
   qt6-wayland weston dbus at-spi2-core python3-pyatspi
   clang-14 libclang-rt-14-dev
 )
 for group in "$@"; do
   case "$group" in
-    # The X server's damage extension for the start-up watcher, and the
-    # browser that yoxrender is compared with.
-    bench) packages+=(libxdamage-dev chromium) ;;
+    # The browser that yoxrender is compared with.
+    bench) packages+=(chromium) ;;
     *) echo "usage: scripts/setup.sh [bench]" >&2; exit 2 ;;
   esac
 done
