@@ -179,12 +179,7 @@ TEST(PageText, APartialPaintReplacesOnlyThePaintedRuns) {
 
 TEST_F(AccessiblePage, MenuCommandsAreNamedWithoutMnemonicAndKeyHint) {
   const HWND hwnd = makeWindow();
-  const HMENU bar = CreateMenu();
-  const HMENU file = CreatePopupMenu();
-  AppendMenu(file, MF_STRING, 101, "&Open");
-  AppendMenu(file, MF_STRING, 109, "E&xit\tAlt+F4");
-  AppendMenu(bar, MF_POPUP, file.value, "&File");
-  SetMenu(hwnd, bar);
+  attachFileMenu(hwnd);
   auto* menuBar = widgetOf(hwnd).findChild<QMenuBar*>(QStringLiteral("yoxMenuBar"));
   ASSERT_NE(menuBar, nullptr);
   QMenu* menu = menuBar->actions().front()->menu();

@@ -56,12 +56,7 @@ TEST_F(HostWindow, FrameTitleIconAndCursorAreThoseAskedFor) {
 
 TEST_F(HostWindow, MenuShowsMnemonicsAndHintAndPostsCommands) {
   const HWND hwnd = makeWindow();
-  const HMENU bar = CreateMenu();
-  const HMENU file = CreatePopupMenu();
-  AppendMenu(file, MF_STRING, 101, "&Open");
-  AppendMenu(file, MF_STRING, 109, "E&xit\tAlt+F4");
-  AppendMenu(bar, MF_POPUP, file.value, "&File");
-  SetMenu(hwnd, bar);
+  attachFileMenu(hwnd);
   RECT client{};
   GetClientRect(hwnd, &client);
 

@@ -48,6 +48,15 @@ LRESULT QtHostTest::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+void QtHostTest::attachFileMenu(HWND hwnd) {
+  const HMENU bar = CreateMenu();
+  const HMENU file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 101, "&Open");
+  AppendMenu(file, MF_STRING, 109, "E&xit\tAlt+F4");
+  AppendMenu(bar, MF_POPUP, file.value, "&File");
+  SetMenu(hwnd, bar);
+}
+
 HWND QtHostTest::makeWindow(DWORD style, INT x, INT y, INT width, INT height) {
   const std::string className = "qthost" + std::to_string(++classes_);
   WNDCLASS wc{};

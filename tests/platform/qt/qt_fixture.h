@@ -45,6 +45,9 @@ class QtHostTest : public ::testing::Test {
                          win16::INT x = 16, win16::INT y = 24, win16::INT width = 320,
                          win16::INT height = 240);
   HostWindowWidget& widgetOf(win16::HWND hwnd);
+  // Gives the window the viewer's menu: File with Open (101) and Exit (109,
+  // with its key hint).
+  void attachFileMenu(win16::HWND hwnd);
   // Takes and dispatches what the core holds (posted messages, paints),
   // without ever waiting for input; the messages taken, in order.
   std::vector<win16::MSG> drain();
