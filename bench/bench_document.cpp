@@ -11,6 +11,7 @@ namespace {
 // A fixed linear congruential sequence: the same document on every machine.
 class Sequence {
  public:
+  explicit Sequence(std::uint64_t seed) : state_(seed) {}
   std::uint32_t next(std::uint32_t bound) {
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<std::uint32_t>((state_ >> 33) % bound);
@@ -18,7 +19,7 @@ class Sequence {
   bool chance(std::uint32_t percent) { return next(100) < percent; }
 
  private:
-  std::uint64_t state_ = 0x59'4F'58'76'69'65'77ULL;
+  std::uint64_t state_;
 };
 
 constexpr std::array<std::string_view, 48> kWords = {"the",
@@ -146,11 +147,22 @@ std::string headingLine(Sequence& sequence) {
 }  // namespace
 
 std::string benchDocument() {
+  return generatedDocument(BENCH_DOCUMENT_SEED, BENCH_DOCUMENT_BYTES);
+}
+
+std::string corpusDocument(std::uint32_t index) {
+  // Sizes spread from about 1 KB to the largest, each document its own text.
+  Sequence sizes(BENCH_DOCUMENT_SEED ^ (std::uint64_t{index} << 20));
+  const std::size_t bytes = 1024 + sizes.next(BENCH_DOCUMENT_BYTES - 1024 + 1);
+  return generatedDocument(BENCH_DOCUMENT_SEED + index + 1, bytes);
+}
+
+std::string generatedDocument(std::uint64_t seed, std::size_t bytes) {
   constexpr std::string_view kLineEnd = "\r\n";
   // The last line is sized to fill the document exactly; the lines before
   // it leave room for one.
   constexpr std::size_t kRoomForLast = 80;
-  Sequence sequence;
+  Sequence sequence(seed);
   std::string doc = "<H1><COLOR $0000FF>YOX bench document</H>";
   doc += kLineEnd;
   std::uint32_t lineNumber = 1;
@@ -163,8 +175,7 @@ std::string benchDocument() {
     } else {
       line = paragraphLine(sequence);
     }
-    if (doc.size() + line.size() + kLineEnd.size() + kRoomForLast >
-        BENCH_DOCUMENT_BYTES) {
+    if (doc.size() + line.size() + kLineEnd.size() + kRoomForLast > bytes) {
       break;
     }
     doc += line;
@@ -172,7 +183,7 @@ std::string benchDocument() {
     ++lineNumber;
   }
   std::string last;
-  const std::size_t room = BENCH_DOCUMENT_BYTES - doc.size() - kLineEnd.size();
+  const std::size_t room = bytes - doc.size() - kLineEnd.size();
   while (last.size() + 12 < room) appendWords(last, sequence, 1);
   last.append(room - last.size(), 'x');
   doc += last;

@@ -1,23 +1,29 @@
 // yox_bench_tool: the files that the command benchmarks run on.
 //   yox_bench_tool document OUT.yox      the bench document
+//   yox_bench_tool corpus DIR COUNT      COUNT documents of the same
+//                                        kind, each of its own size, for
+//                                        the throughput benchmark
 //   yox_bench_tool html TRACE OUT.html   an HTML page equivalent to the
-//                                        page of a drawing trace that
+//                                        pages of a drawing trace that
 //                                        `yoxrender --trace` wrote with
-//                                        real fonts
+//                                        real fonts (one per paint)
 // The HTML page places every text output of the page where the viewer drew
 // it, in the same face, size, weight, style and colours, and every rule as
 // a bar, so that a browser draws the same picture without laying out any
 // text of its own.
 #include <QGuiApplication>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench_document.h"
 #include "page_trace.h"
@@ -65,23 +71,8 @@ platform::qt::FaceKey faceKeyOf(const yox::bench::TracedText& text) {
   return key;
 }
 
-int writeHtml(const std::string& tracePath, const std::string& outPath) {
-  std::ifstream in(tracePath, std::ios::binary);
-  if (!in) {
-    std::cerr << "yox_bench_tool: cannot read " << tracePath << "\n";
-    return 1;
-  }
-  std::stringstream trace;
-  trace << in.rdbuf();
-  const yox::bench::PageTrace page = yox::bench::parsePageTrace(trace.str());
-
-  std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\">"
-       << "<title>YOX bench document</title><style>\n"
-       << "html,body{margin:0;padding:0;background:#fff;overflow:hidden;width:"
-       << page.clientWidth << "px;height:" << page.clientHeight << "px}\n"
-       << "span{position:absolute;white-space:pre;font-kerning:none}\n"
-       << "div{position:absolute}\n</style></head><body>\n";
+// One page's runs and rules, placed within the page's own box.
+void writePage(std::ostream& html, const yox::bench::PageTrace& page) {
   for (const yox::bench::TracedText& text : page.texts) {
     // The em size and the baseline of the face the viewer drew with.
     const platform::qt::RealisedFace face(faceKeyOf(text));
@@ -104,6 +95,42 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
          << "px;width:" << std::abs(line.x2 - line.x1) << "px;height:" << line.width
          << "px;background:" << cssColor(line.color) << "\"></div>\n";
   }
+}
+
+int writeHtml(const std::string& tracePath, const std::string& outPath) {
+  std::ifstream in(tracePath, std::ios::binary);
+  if (!in) {
+    std::cerr << "yox_bench_tool: cannot read " << tracePath << "\n";
+    return 1;
+  }
+  std::stringstream trace;
+  trace << in.rdbuf();
+  const std::vector<yox::bench::PageTrace> pages =
+      yox::bench::parsePageTraces(trace.str());
+  if (pages.empty()) {
+    std::cerr << "yox_bench_tool: " << tracePath << " holds no paint\n";
+    return 1;
+  }
+  const int width = pages.front().clientWidth;
+  const int height = pages.front().clientHeight;
+
+  // Every paint is a page of its own: on screen one below the other, in
+  // print one to a sheet of the page's size.
+  std::ostringstream html;
+  html << "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\">"
+       << "<title>YOX bench document</title><style>\n"
+       << "@page{size:" << width << "px " << height << "px;margin:0}\n"
+       << "html,body{margin:0;padding:0;background:#fff;overflow:hidden;width:" << width
+       << "px}\n"
+       << "section{position:relative;overflow:hidden;width:" << width
+       << "px;height:" << height << "px;break-after:page}\n"
+       << "span{position:absolute;white-space:pre;font-kerning:none}\n"
+       << "div{position:absolute}\n</style></head><body>\n";
+  for (const yox::bench::PageTrace& page : pages) {
+    html << "<section>\n";
+    writePage(html, page);
+    html << "</section>\n";
+  }
   html << "</body></html>\n";
 
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
@@ -111,6 +138,31 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
   if (!out) {
     std::cerr << "yox_bench_tool: cannot write " << outPath << "\n";
     return 1;
+  }
+  return 0;
+}
+
+// The throughput corpus: COUNT documents named 00000.yox, 00001.yox, ...
+int writeCorpus(const std::string& dir, std::string_view countText) {
+  std::uint32_t count = 0;
+  const auto [end, error] =
+      std::from_chars(countText.data(), countText.data() + countText.size(), count);
+  if (error != std::errc{} || end != countText.data() + countText.size() || count == 0 ||
+      count > 100000) {
+    std::cerr << "yox_bench_tool: corpus needs a COUNT from 1 to 100000\n";
+    return 2;
+  }
+  std::error_code made;
+  std::filesystem::create_directories(dir, made);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%05u.yox", i);
+    std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+    out << yox::bench::corpusDocument(i);
+    if (!out.flush()) {
+      std::cerr << "yox_bench_tool: cannot write " << dir << "/" << name << "\n";
+      return 1;
+    }
   }
   return 0;
 }
@@ -130,6 +182,7 @@ int writeDocument(const std::string& outPath) {
 int main(int argc, char** argv) {
   const std::string_view what = argc > 1 ? argv[1] : "";
   if (what == "document" && argc == 3) return writeDocument(argv[2]);
+  if (what == "corpus" && argc == 4) return writeCorpus(argv[2], argv[3]);
   if (what == "html" && argc == 4) {
     // The faces are read through Qt, which needs its application object.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -143,6 +196,7 @@ int main(int argc, char** argv) {
     }
   }
   std::cerr << "usage: yox_bench_tool document OUT.yox\n"
+               "       yox_bench_tool corpus DIR COUNT\n"
                "       yox_bench_tool html TRACE OUT.html\n";
   return 2;
 }

@@ -105,9 +105,8 @@ bool PageTrace::reachesBottom() const {
   return false;
 }
 
-PageTrace parsePageTrace(std::string_view trace) {
-  PageTrace page;
-  int paints = 0;
+std::vector<PageTrace> parsePageTraces(std::string_view trace) {
+  std::vector<PageTrace> pages;
   std::size_t start = 0;
   while (start < trace.size()) {
     std::size_t end = trace.find('\n', start);
@@ -119,11 +118,16 @@ PageTrace parsePageTrace(std::string_view trace) {
     object.read();
     const std::string& op = object.string("op");
     if (op == "paint") {
-      ++paints;
+      PageTrace& page = pages.emplace_back();
       page.clientWidth = asInt(object.number("width"));
       page.clientHeight = asInt(object.number("height"));
       page.scroll = asInt(object.number("scroll"));
-    } else if (op == "text") {
+      continue;
+    }
+    if (pages.empty())
+      throw std::runtime_error("trace: a drawing before the first paint");
+    PageTrace& page = pages.back();
+    if (op == "text") {
       TracedText text;
       text.x = asInt(object.number("x"));
       text.y = asInt(object.number("y"));
@@ -150,8 +154,13 @@ PageTrace parsePageTrace(std::string_view trace) {
       page.lines.push_back(rule);
     }
   }
-  if (paints != 1) throw std::runtime_error("trace: not exactly one paint");
-  return page;
+  return pages;
+}
+
+PageTrace parsePageTrace(std::string_view trace) {
+  std::vector<PageTrace> pages = parsePageTraces(trace);
+  if (pages.size() != 1) throw std::runtime_error("trace: not exactly one paint");
+  return std::move(pages.front());
 }
 
 }  // namespace yox::bench

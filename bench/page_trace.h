@@ -36,4 +36,7 @@ struct PageTrace {
 // it cannot read.
 PageTrace parsePageTrace(std::string_view trace);
 
+// Reads the trace of any number of paints, one page each, in their order.
+std::vector<PageTrace> parsePageTraces(std::string_view trace);
+
 }  // namespace yox::bench

@@ -1,14 +1,21 @@
-// yox_peer_bench: the whole command `yoxrender -o page.png` for the first
-// 640x480 page of the bench document, against headless Chromium taking a
-// 640x480 screenshot of an equivalent HTML page, run in turn. One iteration
-// of BM_Peer is one round that runs both and takes the speed-up and the
-// memory of yoxrender against Chromium's largest process as counters; the
-// rounds are Google Benchmark's repetitions (21 unless
-// --benchmark_repetitions says otherwise), and the goals are held against
-// the medians of the ratios.
+// yox_peer_bench: yoxrender against headless Chromium, whole commands run in
+// turn, on two outputs:
+// - BM_Peer: `yoxrender -o page.png` for the first 640x480 page of the bench
+//   document against Chromium's 640x480 screenshot of an equivalent HTML
+//   page;
+// - BM_PeerPdf: `yoxrender --pages all -o doc.pdf` for the whole document
+//   against Chromium's --print-to-pdf of the equivalent HTML of all its
+//   pages, one sheet of 640x480 pixels each.
+// One iteration is one round that runs both commands, in an order that
+// alternates from round to round, and takes the speed-up and the memory of
+// yoxrender against Chromium's largest process as counters; the rounds are
+// Google Benchmark's repetitions (15 unless --benchmark_repetitions says
+// otherwise), interleaved at random across the two outputs, and the goals
+// are held against the medians of the ratios.
 //
 //   yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html
-//                  --chromium PATH --work DIR [--benchmark_...]
+//                  --html-document DOCUMENT.html --chromium PATH --work DIR
+//                  [--benchmark_...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +28,7 @@
 
 #include "command_options.h"
 #include "goal_report.h"
+#include "png_size.h"
 #include "process_measure.h"
 
 namespace {
@@ -28,38 +36,39 @@ namespace {
 using yox::bench::CommandRun;
 
 struct Options {
-  std::string yoxrender, document, html, chromium, work;
+  std::string yoxrender, document, html, htmlDocument, chromium, work;
 };
 
-// Width and height from a PNG file's header; 0 x 0 when it is no PNG.
-std::pair<int, int> pngSize(const std::string& path) {
+enum class Output : std::uint8_t { PagePng, DocumentPdf };
+
+// True when the file begins as a PDF and ends with its end-of-file marker.
+bool isPdf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  unsigned char header[24] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (!in || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
-  auto be32 = [&](int at) {
-    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) |
-           header[at + 3];
-  };
-  return {be32(16), be32(20)};
+  std::string text((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  return text.starts_with("%PDF-") &&
+         text.find("%%EOF", text.size() > 1024 ? text.size() - 1024 : 0) !=
+             std::string::npos;
 }
 
 class Runner {
  public:
   explicit Runner(const Options& options) : options_(options) {}
 
-  CommandRun yoxrender() {
-    const std::string out = options_.work + "/peer-yoxrender.png";
+  CommandRun yoxrender(Output output) {
+    const std::string out = outPath("yoxrender", output);
     std::filesystem::remove(out);
-    const CommandRun run =
-        yox::bench::runMeasured({options_.yoxrender, "-o", out, options_.document},
-                                {"DISPLAY="}, options_.work + "/peer-yoxrender.log");
-    check("yoxrender", run, out);
+    std::vector<std::string> argv = {options_.yoxrender};
+    if (output == Output::DocumentPdf) argv.insert(argv.end(), {"--pages", "all"});
+    argv.insert(argv.end(), {"-o", out, options_.document});
+    const CommandRun run = yox::bench::runMeasured(argv, {"DISPLAY="},
+                                                   options_.work + "/peer-yoxrender.log");
+    check("yoxrender", run, out, output);
     return run;
   }
 
-  CommandRun chromium() {
-    const std::string out = options_.work + "/peer-chromium.png";
+  CommandRun chromium(Output output) {
+    const std::string out = outPath("chromium", output);
     std::filesystem::remove(out);
     // A fresh profile for every run, made before the clock starts.
     std::string profile = options_.work + "/chromium-profile-XXXXXX";
@@ -75,18 +84,35 @@ class Runner {
                                      "--user-data-dir=" + profile};
     // Chromium's sandbox refuses to run as root.
     if (geteuid() == 0) argv.push_back("--no-sandbox");
-    argv.insert(argv.end(), {"--hide-scrollbars", "--window-size=640,480",
-                             "--screenshot=" + out, "file://" + options_.html});
+    if (output == Output::PagePng) {
+      argv.insert(argv.end(), {"--hide-scrollbars", "--window-size=640,480",
+                               "--screenshot=" + out, "file://" + options_.html});
+    } else {
+      argv.insert(argv.end(), {"--no-pdf-header-footer", "--print-to-pdf=" + out,
+                               "file://" + options_.htmlDocument});
+    }
     const CommandRun run =
         yox::bench::runMeasured(argv, {"DISPLAY="}, options_.work + "/peer-chromium.log");
     std::filesystem::remove_all(profile);
-    check("chromium", run, out);
+    check("chromium", run, out, output);
     return run;
   }
 
  private:
-  static void check(const char* what, const CommandRun& run, const std::string& png) {
-    const auto [width, height] = pngSize(png);
+  std::string outPath(const char* who, Output output) const {
+    return options_.work + "/peer-" + who + (output == Output::PagePng ? ".png" : ".pdf");
+  }
+
+  static void check(const char* what, const CommandRun& run, const std::string& out,
+                    Output output) {
+    if (output == Output::DocumentPdf) {
+      if (run.status != 0 || !isPdf(out)) {
+        throw std::runtime_error(std::string(what) + " did not write a PDF (status " +
+                                 std::to_string(run.status) + ")");
+      }
+      return;
+    }
+    const auto [width, height] = yox::bench::pngSize(out);
     if (run.status != 0 || width != 640 || height != 480) {
       throw std::runtime_error(std::string(what) +
                                " did not write a 640x480 page (status " +
@@ -97,18 +123,18 @@ class Runner {
   const Options& options_;
 };
 
-void peer(benchmark::State& state, Runner& runner, int& rounds) {
+void peer(benchmark::State& state, Runner& runner, Output output, int& rounds) {
   for (auto _ : state) {
     CommandRun yox, chromium;
     // The order alternates, so that neither always runs on a machine the
     // other has just warmed or loaded.
     try {
       if (rounds++ % 2 == 0) {
-        yox = runner.yoxrender();
-        chromium = runner.chromium();
+        yox = runner.yoxrender(output);
+        chromium = runner.chromium(output);
       } else {
-        chromium = runner.chromium();
-        yox = runner.yoxrender();
+        chromium = runner.chromium(output);
+        yox = runner.yoxrender(output);
       }
     } catch (const std::exception& error) {
       yox::bench::failBenchmark(state, error.what());
@@ -133,36 +159,56 @@ int main(int argc, char** argv) {
                                    {{"--yoxrender", &options.yoxrender},
                                     {"--document", &options.document},
                                     {"--html", &options.html},
+                                    {"--html-document", &options.htmlDocument},
                                     {"--chromium", &options.chromium},
                                     {"--work", &options.work}})) {
     std::cerr << "usage: yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html "
-                 "--chromium PATH --work DIR [--benchmark_...]\n";
+                 "--html-document DOCUMENT.html --chromium PATH --work DIR "
+                 "[--benchmark_...]\n";
     return 2;
   }
   options.html = std::filesystem::absolute(options.html).string();
+  options.htmlDocument = std::filesystem::absolute(options.htmlDocument).string();
   Runner runner(options);
   // One untimed run of each fills the file caches. (Google Benchmark's
   // warm-up does not go with a fixed count of iterations.)
   try {
-    runner.yoxrender();
-    runner.chromium();
+    for (const Output output : {Output::PagePng, Output::DocumentPdf}) {
+      runner.yoxrender(output);
+      runner.chromium(output);
+    }
   } catch (const std::exception& error) {
     std::cerr << "yox_peer_bench: " << error.what() << "\n";
     return 1;
   }
-  int rounds = 0;
-  yox::bench::withQuartiles(
-      benchmark::RegisterBenchmark(
-          "BM_Peer", [&](benchmark::State& state) { peer(state, runner, rounds); }))
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  const std::string context = "first 640x480 page, whole commands";
+  int pngRounds = 0;
+  int pdfRounds = 0;
+  for (const auto& [name, output, rounds] :
+       {std::tuple{"BM_Peer", Output::PagePng, &pngRounds},
+        std::tuple{"BM_PeerPdf", Output::DocumentPdf, &pdfRounds}}) {
+    yox::bench::withQuartiles(
+        benchmark::RegisterBenchmark(
+            name, [&runner, output = output, rounds = rounds](
+                      benchmark::State& state) { peer(state, runner, output, *rounds); }))
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  const std::string page = "first 640x480 page, whole commands";
+  const std::string document = "whole document as PDF, 640x480 pages, whole commands";
+  constexpr double kSpeedUp = 100;
+  constexpr double kMemory = 1.0 / 30;
+  using yox::bench::GoalKind;
   return yox::bench::runBenchmarks(
       argc, argv,
-      {"--benchmark_repetitions=21", "--benchmark_display_aggregates_only=true"},
+      {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
+       "--benchmark_display_aggregates_only=true"},
       {{"BM_Peer", "speed_up", "speed-up, chromium time / yoxrender time",
-        yox::bench::GoalKind::AtLeast, 15, context},
+        GoalKind::AtLeast, kSpeedUp, page},
        {"BM_Peer", "memory_ratio", "memory, yoxrender / chromium's largest process",
-        yox::bench::GoalKind::AtMost, 0.1, context}});
+        GoalKind::AtMost, kMemory, page},
+       {"BM_PeerPdf", "speed_up", "PDF speed-up, chromium time / yoxrender time",
+        GoalKind::AtLeast, kSpeedUp, document},
+       {"BM_PeerPdf", "memory_ratio", "PDF memory, yoxrender / chromium's largest",
+        GoalKind::AtMost, kMemory, document}});
 }

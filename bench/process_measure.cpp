@@ -27,6 +27,7 @@ struct Report {
   double seconds;
   long peakResidentKb;
   int status;
+  double cpuSeconds;
 };
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
@@ -57,7 +58,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
-  Report report{0, 0, -1};
+  Report report{0, 0, -1, 0};
   if (child < 0) {
     (void)!write(reportFd, &report, sizeof report);
     _exit(1);
@@ -85,6 +86,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   report.peakResidentKb = usage.ru_maxrss;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  report.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   (void)!write(reportFd, &report, sizeof report);
   _exit(0);
 }
@@ -116,14 +121,15 @@ CommandRun runMeasured(const std::vector<std::string>& argv,
     measure(argv, env, logPath, pipeFds[1]);
   }
   close(pipeFds[1]);
-  Report report{0, 0, -1};
+  Report report{0, 0, -1, 0};
   const ssize_t got = read(pipeFds[0], &report, sizeof report);
   close(pipeFds[0]);
   waitpid(measurer, nullptr, 0);
   if (got != static_cast<ssize_t>(sizeof report)) {
     throw std::runtime_error("runMeasured: the measuring process failed");
   }
-  return CommandRun{report.seconds, report.peakResidentKb, report.status};
+  return CommandRun{report.seconds, report.peakResidentKb, report.status,
+                    report.cpuSeconds};
 }
 
 }  // namespace yox::bench

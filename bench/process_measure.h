@@ -1,6 +1,7 @@
 // Running a whole command and measuring it from the outside: the wall time
-// from just before it starts to the exit of its first process, and the peak
-// resident memory of the largest process of its tree.
+// from just before it starts to the exit of its first process, the peak
+// resident memory of the largest process of its tree, and the processor
+// time of the whole tree.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct CommandRun {
   double seconds = 0;       // start to the exit of the command's first process
   long peakResidentKb = 0;  // the largest peak of any process of the tree
   int status = -1;          // exit status of the first process, or -signal
+  double cpuSeconds = 0;    // user and system time of every process of the tree
 };
 
 // Runs `argv` with the environment of this process plus `environment`

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every benchmark and prints the ratios that the
 # speed goals are held against: the paint against references drawn in the
-# same process, the start-up under Xvfb against a bare Qt window, and
-# yoxrender against headless Chromium. Every figure is a median of ratios
-# taken within one round, because absolute times on a shared machine drift.
-#   scripts/bench.sh [paint] [startup] [peer]     (default: all three)
+# same process, the start-up under Xvfb against a bare Qt window, yoxrender's
+# PNG against the floor program on the same libraries, yoxrender against
+# headless Chromium, and the thumbnails per second of a corpus. Every figure
+# but the last is a median of ratios taken within one round, because
+# absolute times on a shared machine drift.
+#   scripts/bench.sh [paint] [startup] [render] [peer] [throughput]
+#                                                  (default: all five)
 # The whole output is also written to build-bench/bench-results.txt. Every
 # benchmark runs on Google Benchmark: each round is a repetition, and the
 # reports, every round included, are kept as JSON in build-bench/*-bench*.json.
@@ -15,11 +18,14 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 parts=("$@")
-[ ${#parts[@]} -eq 0 ] && parts=(paint startup peer)
+[ ${#parts[@]} -eq 0 ] && parts=(paint startup render peer throughput)
 for part in "${parts[@]}"; do
   case "$part" in
-    paint | startup | peer) ;;
-    *) echo "usage: scripts/bench.sh [paint] [startup] [peer]" >&2; exit 2 ;;
+    paint | startup | render | peer | throughput) ;;
+    *)
+      echo "usage: scripts/bench.sh [paint] [startup] [render] [peer] [throughput]" >&2
+      exit 2
+      ;;
   esac
 done
 wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
@@ -104,14 +110,37 @@ if wants startup; then
   xvfb_pid=
 fi
 
+if wants render; then
+  "$bin/yox_render_bench" --yoxrender "$bin/yoxrender" --floor "$bin/yox_render_floor" \
+    --document "$work/bench.yox" --work "$work" \
+    --benchmark_out="$build/render-bench.json" --benchmark_out_format=json 2>&1 |
+    tee -a "$results" || status=1
+fi
+
 if wants peer; then
-  # The browser's page: every run of the first 640x480 page where the
-  # viewer drew it, from the viewer's own drawing trace.
+  # The browser's pages: every run of each 640x480 page where the viewer
+  # drew it, from the viewer's own drawing trace: the first page alone, and
+  # every page of the document as yoxrender --pages all writes them.
   "$bin/yoxrender" --trace "$work/page.trace" "$work/bench.yox"
   "$bin/yox_bench_tool" html "$work/page.trace" "$work/page.html"
+  "$bin/yoxrender" --pages all -o "$work/pages.pdf" --trace "$work/pages.trace" \
+    "$work/bench.yox"
+  "$bin/yox_bench_tool" html "$work/pages.trace" "$work/document.html"
   "$bin/yox_peer_bench" --yoxrender "$bin/yoxrender" --document "$work/bench.yox" \
-    --html "$work/page.html" --chromium "$(command -v chromium)" --work "$work" \
+    --html "$work/page.html" --html-document "$work/document.html" \
+    --chromium "$(command -v chromium)" --work "$work" \
     --benchmark_out="$build/peer-bench.json" --benchmark_out_format=json 2>&1 |
+    tee -a "$results" || status=1
+fi
+
+if wants throughput; then
+  # The corpus is made once and kept with the build; the thumbnails go to
+  # the work directory, on the same disk.
+  corpus=$build/corpus
+  [ -f "$corpus/09999.yox" ] || "$bin/yox_bench_tool" corpus "$corpus" 10000
+  "$bin/yox_throughput_bench" --yoxrender "$bin/yoxrender" --corpus "$corpus" \
+    --work "$work" \
+    --benchmark_out="$build/throughput-bench.json" --benchmark_out_format=json 2>&1 |
     tee -a "$results" || status=1
 fi
 
