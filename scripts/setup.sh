@@ -19,8 +19,9 @@ packages=(
 )
 for group in "$@"; do
   case "$group" in
-    # The browser that yoxrender is compared with.
-    bench) packages+=(chromium) ;;
+    # The browser that yoxrender is compared with, and the profilers that
+    # bench/RESULTS.md finds the causes with.
+    bench) packages+=(chromium linux-perf ltrace valgrind) ;;
     *) echo "usage: scripts/setup.sh [bench]" >&2; exit 2 ;;
   esac
 done
