@@ -32,6 +32,7 @@
 #include "goal_report.h"
 #include "png_size.h"
 #include "process_measure.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -128,26 +129,16 @@ class Runner {
 void peer(benchmark::State& state, Runner& runner, Output output, int& rounds) {
   for (auto _ : state) {
     CommandRun yox, chromium;
-    // The order alternates, so that neither always runs on a machine the
-    // other has just warmed or loaded.
     try {
-      if (rounds++ % 2 == 0) {
-        yox = runner.yoxrender(output);
-        chromium = runner.chromium(output);
-      } else {
-        chromium = runner.chromium(output);
-        yox = runner.yoxrender(output);
-      }
+      std::tie(yox, chromium) = yox::bench::runSideBySide(
+          rounds, [&] { return runner.yoxrender(output); },
+          [&] { return runner.chromium(output); });
     } catch (const std::exception& error) {
       yox::bench::failBenchmark(state, error.what());
       break;
     }
-    state.SetIterationTime(yox.seconds);
-    state.counters["yoxrender_ms"] = yox.seconds * 1000;
-    state.counters["chromium_ms"] = chromium.seconds * 1000;
+    yox::bench::recordSideBySide(state, "yoxrender", yox, "chromium", chromium);
     state.counters["speed_up"] = chromium.seconds / yox.seconds;
-    state.counters["yoxrender_KiB"] = static_cast<double>(yox.peakResidentKb);
-    state.counters["chromium_KiB"] = static_cast<double>(chromium.peakResidentKb);
     state.counters["memory_ratio"] = static_cast<double>(yox.peakResidentKb) /
                                      static_cast<double>(chromium.peakResidentKb);
   }

@@ -32,6 +32,7 @@
 #include "platform/face_metrics.h"
 #include "png_size.h"
 #include "process_measure.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -235,26 +236,16 @@ class Runner {
 void renderRatio(benchmark::State& state, Runner& runner, const Page& page, int& rounds) {
   for (auto _ : state) {
     CommandRun yox, floor;
-    // The order alternates, so that neither always runs on a machine the
-    // other has just warmed or loaded.
     try {
-      if (rounds++ % 2 == 0) {
-        yox = runner.yoxrender(page);
-        floor = runner.floor(page);
-      } else {
-        floor = runner.floor(page);
-        yox = runner.yoxrender(page);
-      }
+      std::tie(yox, floor) = yox::bench::runSideBySide(
+          rounds, [&] { return runner.yoxrender(page); },
+          [&] { return runner.floor(page); });
     } catch (const std::exception& error) {
       yox::bench::failBenchmark(state, error.what());
       break;
     }
-    state.SetIterationTime(yox.seconds);
-    state.counters["yoxrender_ms"] = yox.seconds * 1000;
-    state.counters["floor_ms"] = floor.seconds * 1000;
+    yox::bench::recordSideBySide(state, "yoxrender", yox, "floor", floor);
     state.counters["ratio"] = yox.seconds / floor.seconds;
-    state.counters["yoxrender_KiB"] = static_cast<double>(yox.peakResidentKb);
-    state.counters["floor_KiB"] = static_cast<double>(floor.peakResidentKb);
   }
 }
 

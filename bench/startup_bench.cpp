@@ -17,6 +17,7 @@
 #include "command_options.h"
 #include "first_present.h"
 #include "goal_report.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -31,26 +32,15 @@ void startUp(benchmark::State& state, const Options& options,
   const std::string viewerLog = options.work + "/startup-viewer.log";
   const std::string bareLog = options.work + "/startup-bare.log";
   for (auto _ : state) {
-    yox::bench::FirstPresent v, b;
-    // The order alternates, so that neither always runs on a machine the
-    // other has just warmed or loaded.
-    if (rounds++ % 2 == 0) {
-      v = watcher.run(viewer, viewerLog);
-      b = watcher.run(bare, bareLog);
-    } else {
-      b = watcher.run(bare, bareLog);
-      v = watcher.run(viewer, viewerLog);
-    }
+    const auto [v, b] = yox::bench::runSideBySide(
+        rounds, [&] { return watcher.run(viewer, viewerLog); },
+        [&] { return watcher.run(bare, bareLog); });
     if (!v.presented || !b.presented) {
       yox::bench::failBenchmark(state, "no first page shown; see " + options.work);
       break;
     }
-    state.SetIterationTime(v.seconds);
-    state.counters["viewer_ms"] = v.seconds * 1000;
-    state.counters["bare_ms"] = b.seconds * 1000;
+    yox::bench::recordSideBySide(state, "viewer", v, "bare", b);
     state.counters["time_ratio"] = v.seconds / b.seconds;
-    state.counters["viewer_KiB"] = static_cast<double>(v.peakResidentKb);
-    state.counters["bare_KiB"] = static_cast<double>(b.peakResidentKb);
     state.counters["memory_ratio"] =
         static_cast<double>(v.peakResidentKb) / static_cast<double>(b.peakResidentKb);
   }
