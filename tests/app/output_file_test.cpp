@@ -65,12 +65,8 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
   return names;
 }
 
-// The outputs of this build: the image needs the desktop host's fonts.
-#ifdef YOX_WITH_QT
+// The outputs: the drawing trace and the page image.
 const std::vector<std::string> ROLES = {"--trace", "-o"};
-#else
-const std::vector<std::string> ROLES = {"--trace"};
-#endif
 
 // Runs as an ordinary user when the tests run as root, so that file
 // permissions refuse what they refuse a user.
@@ -99,7 +95,8 @@ class OutputFileTest : public YoxrenderTest {
  public:
   // A device that takes no byte: a node of its own where the tests may make
   // one (so the system's is never at stake), else the system's /dev/full.
-  std::string fullDevice() { return fullDeviceNamed("full"); }
+  // The names end in .png, so that either output may be sent there.
+  std::string fullDevice() { return fullDeviceNamed("full.png"); }
   std::string fullDeviceNamed(const std::string& name) {
     const std::string path = file(name).string();
     if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
@@ -111,7 +108,7 @@ class OutputFileTest : public YoxrenderTest {
   // A FIFO with a reader already there (this process), so that opening it
   // for writing does not wait.
   std::string fifo() {
-    const std::string path = file("pipe").string();
+    const std::string path = file("pipe.png").string();
     EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
     ::chmod(path.c_str(), 0666);
     fifoReader_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -177,8 +174,8 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
         // A trace alone needs no fonts; an image does.
         if (!withImage) args.insert(args.begin(), {"--metrics", "fixed"});
         if (f.failure == Failure::OtherOutputFull) {
-          args.insert(args.end(),
-                      {role == "-o" ? "--trace" : "-o", fullDeviceNamed("other-full")});
+          args.insert(args.end(), {role == "-o" ? "--trace" : "-o",
+                                   fullDeviceNamed("other-full.png")});
         }
         args.push_back(f.failure == Failure::MissingDocument ? file("none.yox").string()
                                                              : doc_);
@@ -238,10 +235,21 @@ TEST_F(OutputFileTest, OutputThatIsTheDocumentIsAUsageError) {
   const fs::path symbolicLink = file("soft.yox");
   fs::create_symlink(doc_, symbolicLink);
   const std::string spelledOtherwise = (dir_ / "." / "doc.yox").string();
+  // The image's name must end as an image's does: links of that name.
+  const fs::path hardImage = file("hard.png");
+  fs::create_hard_link(doc_, hardImage);
+  const fs::path symbolicImage = file("soft.png");
+  fs::create_symlink(doc_, symbolicImage);
+  const std::string imageSpelledOtherwise = (dir_ / "." / "hard.png").string();
   for (const std::string& own : RUNNER_FILES) writeFile(file(own), "");
   for (const std::string& role : ROLES) {
-    for (const std::string& name :
-         {doc_, hardLink.string(), symbolicLink.string(), spelledOtherwise}) {
+    const std::vector<std::string> names =
+        role == "-o"
+            ? std::vector<std::string>{hardImage.string(), symbolicImage.string(),
+                                       imageSpelledOtherwise}
+            : std::vector<std::string>{doc_, hardLink.string(), symbolicLink.string(),
+                                       spelledOtherwise};
+    for (const std::string& name : names) {
       SCOPED_TRACE(std::string(role) + " " + name);
       const std::vector<std::string> before = entriesOf(dir_);
       const RunResult r = run({role, name, doc_});
@@ -290,15 +298,12 @@ TEST_F(OutputFileTest, OutputsReachTheirTargets) {
   EXPECT_EQ(r.out.rfind("{\"op\":\"paint\"", 0), 0u) << "/dev/stdout is written in place";
   EXPECT_TRUE(S_ISCHR(identityOf("/dev/null").mode));
   EXPECT_EQ(entriesOf(dir_), (std::vector<std::string>{"doc.yox", "new.trace", "old.png",
-                                                       "pipe", "stderr", "stdout"}));
+                                                       "pipe.png", "stderr", "stdout"}));
 }
 
 // Ended by a signal while an output is still a temporary: the temporary
 // goes, the old file stays, and the signal ends the program as it would.
 TEST_F(OutputFileTest, SignalsRemoveTheTemporary) {
-#ifndef YOX_WITH_QT
-  GTEST_SKIP() << "the image's temporary needs the desktop host";
-#endif
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
     TearDown();
