@@ -311,11 +311,13 @@ bool nextPage(std::ostream* trace) {
 }
 
 // Writes the page painted last, and the further pages that `morePages`
-// paints while it returns true, into `file`, and finishes it; the program
-// ends with status 1 when that fails.
+// paints while it returns true, into `file`, and finishes it; the text of
+// the failure when that fails.
 template <typename MorePages>
-void writePages(yox::app::OutputFile& file, const RenderOptions& options, double scale,
-                platform::raster::RasterHost& raster, MorePages morePages) {
+std::optional<std::string> writePages(yox::app::OutputFile& file,
+                                      const RenderOptions& options, double scale,
+                                      platform::raster::RasterHost& raster,
+                                      MorePages morePages) {
   const platform::HostWindow window = platform::core().hostWindowOf(yox::mainWindow);
   std::unique_ptr<platform::raster::PageWriter> writer =
       raster.pageWriter(options.format, scale, file);
@@ -323,11 +325,10 @@ void writePages(yox::app::OutputFile& file, const RenderOptions& options, double
   while (written && morePages()) written = writer->addPage(window);
   written = writer->finish() && written;
   writer.reset();
-  if (!written || !file.finish()) {
-    if (file.error() != 0) outputFailed(file);
-    file.abandon();
-    fail("cannot encode the page for " + file.path());
-  }
+  if (written && file.finish()) return std::nullopt;
+  if (file.error() != 0) return file.failureText();
+  file.abandon();
+  return "cannot encode the page for " + file.path();
 }
 
 // Writes each page into a file of its own, named by the pattern, each one
@@ -336,26 +337,18 @@ void writeNumberedPages(const RenderOptions& options, double scale,
                         platform::raster::RasterHost& raster, std::ostream* trace) {
   int number = 1;
   do {
-    std::string failure;
+    std::optional<std::string> failure;
     {
       // Given up (its temporary removed) before the program can end.
       yox::app::OutputFile page;
       if (!page.open(options.pageNames->nameOf(number++))) {
         failure = page.failureText();
       } else {
-        const platform::HostWindow window =
-            platform::core().hostWindowOf(yox::mainWindow);
-        std::unique_ptr<platform::raster::PageWriter> writer =
-            raster.pageWriter(options.format, scale, page);
-        const bool written = writer->addPage(window) && writer->finish();
-        writer.reset();
-        if (!written || !page.commit()) {
-          failure = page.error() != 0 ? page.failureText()
-                                      : "cannot encode the page for " + page.path();
-        }
+        failure = writePages(page, options, scale, raster, [] { return false; });
+        if (!failure && !page.commit()) failure = page.failureText();
       }
     }
-    if (!failure.empty()) fail(failure);
+    if (failure) fail(*failure);
   } while (nextPage(trace));
 }
 
@@ -374,13 +367,16 @@ void writeOutput(const RenderOptions& options, platform::raster::RasterHost& ras
            " bytes");
     }
   }
+  std::optional<std::string> failure;
   if (!options.allPages) {
-    writePages(imageFile, options, scale, raster, [] { return false; });
+    failure = writePages(imageFile, options, scale, raster, [] { return false; });
   } else if (options.pageNames) {
     writeNumberedPages(options, scale, raster, trace);
   } else {
-    writePages(imageFile, options, scale, raster, [trace] { return nextPage(trace); });
+    failure = writePages(imageFile, options, scale, raster,
+                         [trace] { return nextPage(trace); });
   }
+  if (failure) fail(*failure);
 }
 
 }  // namespace
