@@ -174,6 +174,14 @@ def self_test(root):
         ("tests/render/planted.h", '#include "platform/qt/qt_host.h"\n',
          'tests/render/planted.h:1: tests of render -> platform/qt'),
         ("src/support/CMakeLists.txt", None, 'src/support/CMakeLists.txt'),
+        # Hosts use the platform and the font room only; the font room is no
+        # host and uses no host, and the core uses neither.
+        ("src/platform/fonts/planted.h", '#include "platform/raster/raster_host.h"\n',
+         'src/platform/fonts/planted.h:1: platform/fonts -> platform/raster'),
+        ("src/platform/planted.h", '#include "platform/fonts/face_metrics.h"\n',
+         'src/platform/planted.h:1: platform -> platform/fonts'),
+        ("src/platform/qt/planted.h", '#include "platform/raster/raster_host.h"\n',
+         'src/platform/qt/planted.h:1: platform/qt -> platform/raster'),
         ("src/newroom/planted.h", '#include "platform/types.h"\n',
          'src/newroom: a room that the table in README.md does not name'),
     ]

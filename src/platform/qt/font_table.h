@@ -1,7 +1,7 @@
 // The desktop host's fonts: the core's font table over Qt's raw fonts.
 #pragma once
 
-#include "platform/host_font_table.h"
+#include "platform/fonts/host_font_table.h"
 #include "platform/qt/realised_face.h"
 
 namespace platform::qt {

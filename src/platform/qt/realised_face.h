@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/face_metrics.h"
+#include "platform/fonts/face_metrics.h"
 #include "platform/types.h"
 
 namespace platform::qt {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/code_page_1252.h"
+#include "platform/fonts/code_page_1252.h"
 
 namespace platform::qt {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/face_metrics.h"
+#include "platform/fonts/face_metrics.h"
 
 namespace platform::raster {
 

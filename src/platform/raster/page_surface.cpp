@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/code_page_1252.h"
+#include "platform/fonts/code_page_1252.h"
 #include "platform/gdi.h"
 
 namespace platform::raster {

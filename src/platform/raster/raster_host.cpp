@@ -9,7 +9,7 @@
 
 #include "platform/core.h"
 #include "platform/fixed_color_scheme.h"
-#include "platform/host_font_table.h"
+#include "platform/fonts/host_font_table.h"
 #include "platform/raster/cairo_face.h"
 #include "platform/raster/page_surface.h"
 #include "platform/raster/page_writers.h"

@@ -1,6 +1,6 @@
 // The one source of face metrics: which file draws a face, the em that makes
 // its cell the asked height, and one whole-pixel advance per byte.
-#include "platform/face_metrics.h"
+#include "platform/fonts/face_metrics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/code_page_1252.h"
-#include "platform/font_files.h"
+#include "platform/fonts/code_page_1252.h"
+#include "platform/fonts/font_files.h"
 #include "platform/gdi.h"
 
 namespace platform {

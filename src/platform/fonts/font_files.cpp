@@ -1,4 +1,4 @@
-#include "platform/font_files.h"
+#include "platform/fonts/font_files.h"
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "platform/font_files.h"
+#include "platform/fonts/font_files.h"
 #include "platform/types.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/face_metrics.h"
+#include "platform/fonts/face_metrics.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,7 +12,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/code_page_1252.h"
+#include "platform/fonts/code_page_1252.h"
 #include "platform/gdi.h"
 
 namespace platform {

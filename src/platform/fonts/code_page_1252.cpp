@@ -1,4 +1,4 @@
-#include "platform/code_page_1252.h"
+#include "platform/fonts/code_page_1252.h"
 
 #include <array>
 
