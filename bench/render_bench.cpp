@@ -29,7 +29,7 @@
 #include "floor_plan.h"
 #include "goal_report.h"
 #include "page_trace.h"
-#include "platform/fonts/face_metrics.h"
+#include "platform/fonts/face_library.h"
 #include "png_size.h"
 #include "process_measure.h"
 #include "side_by_side.h"

@@ -1,8 +1,11 @@
 // The one source of text metrics for the hosts that draw with real fonts:
-// which file draws a logical font, the em size that makes its cell the
-// asked height, and the whole-pixel advance of every byte. Every such host
-// measures through here and draws the same files at the same sizes, so the
-// layout of a page is the same on all of them.
+// the em size that makes a face's cell the asked height, and the
+// whole-pixel advance of every byte, computed from what the face's file
+// says in font units. Every such host measures through here and draws the
+// same files at the same sizes, so the layout of a page is the same on all
+// of them, whether the font units were read from the file (face_library.h)
+// or from the table the build made of the same files
+// (face_design_table.h).
 //
 // Each byte is one glyph with its own advance: no kerning and no shaping, as
 // the original platform's text output did.
@@ -10,11 +13,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
-#include "platform/fonts/font_files.h"
+#include "platform/fonts/face_request.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -50,24 +52,30 @@ struct FaceMetrics {
 
   // The sum of the advances of the bytes, at most INT32_MAX.
   std::int32_t width(std::span<const std::uint8_t> bytes) const;
+  friend bool operator==(const FaceMetrics&, const FaceMetrics&) = default;
 };
 
-// The font files that a process opened, with what their tables told. Opening
-// a file and reading its tables costs far more than a page's text, so that
-// is done once per file: a face at a size then costs a table of 256
-// products.
-class FaceLibrary {
- public:
-  FaceLibrary();
-  ~FaceLibrary();
-  FaceLibrary(const FaceLibrary&) = delete;
-  FaceLibrary& operator=(const FaceLibrary&) = delete;
+// The file and style that draw a logical font, by its face name, family
+// and weight and slant.
+FaceRequest faceRequestOf(const FaceKey& key);
 
-  FaceMetrics realise(const FaceKey& key);
-
- private:
-  struct Files;
-  std::unique_ptr<Files> files_;
+// What a font file tells once, the same for every size of it: its design
+// metrics in font units and the glyph and advance of each byte.
+struct FaceDesign {
+  bool valid = false;  // false: no file, or one without a usable em
+  int unitsPerEm = 0;
+  int ascent = 0;             // the OS/2 table's win ascent and descent, which the
+  int descent = 0;            // original platform's rasteriser took its cell from
+  int underlinePosition = 0;  // of the line's centre, above the baseline
+  int underlineThickness = 0;
+  int strikeOutSize = 0;
+  int strikeOutPosition = 0;
+  std::array<std::uint32_t, 256> glyphs{};
+  std::array<int, 256> advances{};
 };
+
+// The face of `key` as drawn from `file`, whose font units are `design`:
+// the only computation of pixels from font units.
+FaceMetrics metricsOf(const FaceKey& key, const FontFile& file, const FaceDesign& design);
 
 }  // namespace platform

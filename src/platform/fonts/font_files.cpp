@@ -9,8 +9,6 @@
 #include <mutex>
 #include <tuple>
 
-#include "platform/gdi.h"
-
 namespace platform {
 
 namespace {
@@ -146,19 +144,6 @@ FontFile resolve(const FaceRequest& r) {
 }
 
 }  // namespace
-
-std::string_view faceForFamily(std::uint8_t pitchAndFamily) {
-  switch (pitchAndFamily & 0xF0) {
-    case win16::FF_ROMAN:
-      return "Times New Roman";
-    case win16::FF_MODERN:
-      return "Courier New";
-    case win16::FF_SWISS:
-      return "Arial";
-    default:
-      return (pitchAndFamily & 0x03) == win16::FIXED_PITCH ? "Courier New" : "Arial";
-  }
-}
 
 FontFile fontFileFor(const FaceRequest& request) {
   // Answers by lower-case name, pitch and family, and style.

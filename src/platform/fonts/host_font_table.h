@@ -15,7 +15,7 @@
 #include <span>
 #include <unordered_map>
 
-#include "platform/fonts/face_metrics.h"
+#include "platform/fonts/face_library.h"
 #include "platform/host.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/fonts/face_metrics.h"
+#include "platform/fonts/face_library.h"
 #include "platform/types.h"
 
 namespace platform::qt {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/fonts/face_metrics.h"
+#include "platform/fonts/face_library.h"
 
 namespace platform::raster {
 

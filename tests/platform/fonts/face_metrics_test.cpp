@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fonts/code_page_1252.h"
+#include "platform/fonts/face_library.h"
 #include "platform/fonts/font_files.h"
 #include "platform/gdi.h"
 

@@ -1,0 +1,90 @@
+#include "platform/fonts/face_library.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/fonts/code_page_1252.h"
+
+namespace platform {
+
+namespace {
+
+FaceDesign readDesign(FT_Face face) {
+  FaceDesign d;
+  if (face == nullptr || face->units_per_EM == 0) return d;
+  d.unitsPerEm = face->units_per_EM;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF &&
+      os2->usWinAscent + os2->usWinDescent > 0) {
+    d.ascent = os2->usWinAscent;
+    d.descent = os2->usWinDescent;
+    d.strikeOutSize = os2->yStrikeoutSize;
+    d.strikeOutPosition = os2->yStrikeoutPosition;
+  } else {
+    // Without that table, the horizontal header's.
+    d.ascent = face->ascender;
+    d.descent = -face->descender;
+  }
+  if (d.ascent + d.descent <= 0) d.ascent = d.unitsPerEm;
+  d.underlinePosition = face->underline_position;
+  d.underlineThickness = face->underline_thickness;
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  for (int b = 0; b < 256; ++b) {
+    const auto ch = windows1252Char(static_cast<std::uint8_t>(b));
+    const FT_UInt glyph = ch ? FT_Get_Char_Index(face, *ch) : 0;
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
+    d.glyphs[static_cast<std::size_t>(b)] = glyph;
+    d.advances[static_cast<std::size_t>(b)] = static_cast<int>(advance);
+  }
+  d.valid = true;
+  return d;
+}
+
+}  // namespace
+
+struct FaceLibrary::Files {
+  FT_Library library = nullptr;
+  std::map<std::pair<std::string, int>, FaceDesign> designs;
+
+  Files() {
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~Files() {
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+
+  const FaceDesign& design(const FontFile& file) {
+    const auto key = std::make_pair(file.path, file.index);
+    if (const auto it = designs.find(key); it != designs.end()) return it->second;
+    FaceDesign d;
+    FT_Face face = nullptr;
+    if (library != nullptr && !file.path.empty() &&
+        FT_New_Face(library, file.path.c_str(), file.index, &face) == 0) {
+      d = readDesign(face);
+      FT_Done_Face(face);
+    }
+    return designs.emplace(key, d).first->second;
+  }
+};
+
+FaceLibrary::FaceLibrary() : files_(std::make_unique<Files>()) {}
+
+FaceLibrary::~FaceLibrary() = default;
+
+FaceMetrics FaceLibrary::realise(const FaceKey& key) {
+  const FontFile file = fontFileFor(faceRequestOf(key));
+  return metricsOf(key, file, files_->design(file));
+}
+
+const FaceDesign& FaceLibrary::design(const FontFile& file) {
+  return files_->design(file);
+}
+
+}  // namespace platform
