@@ -17,6 +17,7 @@
 
 #include "app/output_file.h"
 #include "app/page_name_pattern.h"
+#include "app/program_identity.h"
 #include "app/sink_stream.h"
 #include "platform/byte_sink.h"
 #include "platform/core.h"
@@ -260,8 +261,9 @@ std::unique_ptr<platform::Host> makeHost(const RenderOptions& options,
   if (options.metrics == Metrics::Fixed) {
     return std::make_unique<platform::headless::HeadlessHost>(fixedClient);
   }
-  auto host = std::make_unique<platform::raster::RasterHost>(
-      platform::raster::RasterHostOptions{fixedClient.screen, options.size});
+  auto host =
+      std::make_unique<platform::raster::RasterHost>(platform::raster::RasterHostOptions{
+          fixedClient.screen, options.size, std::string(yox::app::RENDERER_NAME)});
   raster = host.get();
   return host;
 }

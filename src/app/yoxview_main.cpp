@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_identity.h"
 #include "app/resource_limits.h"
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
@@ -71,11 +72,17 @@ int main(int argc, char** argv) {
       std::cerr << "yoxview: " << *shortage << "\n";
       return STATUS_NO_RESOURCES;
     }
-    if (const auto problem = platform::qt::displayProblem()) {
+    const std::string withoutDisplay =
+        std::string(yox::app::RENDERER_NAME) + " draws pages without one";
+    if (const auto problem = platform::qt::displayProblem(withoutDisplay)) {
       std::cerr << "yoxview: " << *problem << "\n";
       return STATUS_NO_DISPLAY;
     }
-    platform::installHost(platform::qt::makeQtHost(toolkitArgc, toolkitArgv, {}));
+    platform::qt::QtHostOptions options;
+    options.desktopId = yox::app::DESKTOP_ID;
+    options.iconImage = yox::app::viewerIconImage();
+    options.resourceExhaustedStatus = STATUS_NO_RESOURCES;
+    platform::installHost(platform::qt::makeQtHost(toolkitArgc, toolkitArgv, options));
 #else
     (void)toolkitArgc, (void)toolkitArgv;
     std::cerr << "yoxview: built without a desktop host; YOXVIEW_HOST=headless runs it "

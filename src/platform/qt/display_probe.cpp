@@ -137,7 +137,7 @@ bool waylandReachable(const std::string& display) {
 
 }  // namespace
 
-std::optional<std::string> displayProblem() {
+std::optional<std::string> displayProblem(std::string_view withoutDisplay) {
   if (QGuiApplication::instance() != nullptr) return std::nullopt;
   const std::string platform = environment("QT_QPA_PLATFORM");
   // Platforms that draw without a display server.
@@ -149,7 +149,9 @@ std::optional<std::string> displayProblem() {
   const auto cannotOpen = [](const std::string& name, const std::string& reason) {
     return "cannot open display \"" + name + "\": " + reason;
   };
-  const std::string none = "no display found; yoxrender draws pages without one";
+  const std::string none = withoutDisplay.empty()
+                               ? std::string("no display found")
+                               : "no display found; " + std::string(withoutDisplay);
   const bool wantsWayland = platform.starts_with("wayland");
   const bool wantsX11 = platform.starts_with("xcb");
   if (!wantsX11 && !wayland.empty()) {

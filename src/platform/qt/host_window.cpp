@@ -19,7 +19,6 @@
 #include "platform/messages.h"
 #include "platform/qt/accessible_page.h"
 #include "platform/qt/key_mapping.h"
-#include "platform/qt/program_icon.h"
 #include "platform/qt/windows_1252.h"
 #include "platform/user.h"
 
@@ -116,7 +115,7 @@ HostWindowWidget::HostWindowWidget(const HostWindowSetup& setup, WindowInput& in
   setObjectName(QStringLiteral("yoxWindow"));
   setProperty(HOST_WINDOW_PROPERTY, QVariant::fromValue(id_.id));
   setWindowTitle(decodeWindows1252(spec_.title));
-  if (spec_.hasIcon) setWindowIcon(programIcon());
+  if (spec_.hasIcon) setWindowIcon(setup.icon);
 
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 // the host as input; the host decides what the core makes of it.
 #pragma once
 
+#include <QIcon>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QWidget>
@@ -67,6 +68,8 @@ struct HostWindowSetup {
   // the surface.
   std::optional<ClientSize> fixedClientSize;
   Pixels pixels = Pixels::Kept;
+  // The program's icon, for a window whose class has one.
+  QIcon icon;
 };
 
 class HostWindowWidget final : public QWidget {

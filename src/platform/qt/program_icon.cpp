@@ -1,17 +1,16 @@
 #include "platform/qt/program_icon.h"
 
-#include <QtGlobal>
-
-// A resource compiled into a static library is registered only when the
-// program asks for it by name, from the global namespace.
-static void registerIconResource() { Q_INIT_RESOURCE(yoxview_icon); }
+#include <QImage>
+#include <QPixmap>
 
 namespace platform::qt {
 
-QIcon programIcon() {
-  static const bool registered = (registerIconResource(), true);
-  (void)registered;
-  return QIcon(QStringLiteral(":/yoxview/yoxview-32.xpm"));
+QIcon programIcon(std::string_view imageBytes) {
+  if (imageBytes.empty()) return {};
+  const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(imageBytes.data()),
+                                        static_cast<int>(imageBytes.size()));
+  if (image.isNull()) return {};
+  return QIcon(QPixmap::fromImage(image));
 }
 
 }  // namespace platform::qt

@@ -1,11 +1,13 @@
-// The program's own icon, 32 x 32 pixels in 16 colours, built into the
-// library.
+// The program's icon, made from the image that the program hands the host.
 #pragma once
 
 #include <QIcon>
+#include <string_view>
 
 namespace platform::qt {
 
-QIcon programIcon();
+// The icon of the bytes of an image file that Qt reads (XPM, PNG); a null
+// icon when there are none or Qt cannot read them.
+QIcon programIcon(std::string_view imageBytes);
 
 }  // namespace platform::qt

@@ -101,6 +101,7 @@ class QtHost final : public Host, private WindowInput {
 
   std::unique_ptr<QApplication> ownApplication_;
   QtHostOptions options_;
+  QIcon icon_;
   std::unique_ptr<QObject> context_;
   std::unique_ptr<ForeignDestroyWatch> destroyWatch_;
   FontTable fonts_;
@@ -121,10 +122,13 @@ class QtHost final : public Host, private WindowInput {
 QtHost::QtHost(std::unique_ptr<QApplication> ownApplication, const QtHostOptions& options)
     : ownApplication_(std::move(ownApplication)),
       options_(options),
+      icon_(programIcon(options_.iconImage)),
       context_(std::make_unique<QObject>()) {
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(DESKTOP_FILE_NAME));
+  if (!options_.desktopId.empty()) {
+    QGuiApplication::setDesktopFileName(QString::fromStdString(options_.desktopId));
+  }
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  if (!options_.offscreen) QGuiApplication::setWindowIcon(programIcon());
+  if (!options_.offscreen && !icon_.isNull()) QGuiApplication::setWindowIcon(icon_);
   if (options_.metricFonts == MetricFonts::Ensure) ensureMetricFonts();
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     destroyWatch_ = std::make_unique<ForeignDestroyWatch>(
@@ -219,7 +223,8 @@ HostWindow QtHost::createWindow(const WindowSpec& spec) {
       new HostWindowWidget(HostWindowSetup{.id = id,
                                            .spec = spec,
                                            .fixedClientSize = options_.clientSize,
-                                           .pixels = options_.pixels},
+                                           .pixels = options_.pixels,
+                                           .icon = icon_},
                            *this);
   windows_.emplace(id.id, widget);
   // Drawing off screen to a fixed size shows nothing at all.
@@ -378,7 +383,7 @@ void QtHost::surfaceLost(HostWindow window, QSize pixels) {
             << pixels.width() << "\u00d7" << pixels.height()
             << " too large: " << qint64{pixels.width()} * pixels.height() * 4
             << " bytes\n";
-  exitProcess(STATUS_RESOURCE_EXHAUSTED);
+  exitProcess(options_.resourceExhaustedStatus);
 }
 
 void QtHost::nativeWindowDestroyed(quintptr nativeId) {

@@ -1,9 +1,11 @@
 // The desktop host on Qt 6 Widgets.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -25,23 +27,28 @@ enum class Pixels { Kept, None };
 struct QtHostOptions {
   // Draw off screen with Qt's offscreen platform: no display needed.
   bool offscreen = false;
-  // When set, every window's client area has this size (yoxrender).
+  // When set, every window's client area has this size whatever its frame.
   std::optional<ClientSize> clientSize;
   MessageBoxOutput messageBoxes = MessageBoxOutput::Automatic;
   MetricFonts metricFonts = MetricFonts::AsInstalled;
   Pixels pixels = Pixels::Kept;
+  // Who the program is to the desktop, as the program says: the name of its
+  // desktop entry, also its application id on Wayland (empty: none), and
+  // the bytes of an image file that Qt reads (XPM, PNG) for the windows
+  // whose class has an icon (empty: none).
+  std::string desktopId;
+  std::string iconImage;
+  // The exit status when the host runs out of a resource it cannot do
+  // without (memory for a window's pixels), after one line on standard
+  // error.
+  int resourceExhaustedStatus = EXIT_FAILURE;
 };
-
-// The exit status when the host runs out of a resource it cannot do without
-// (memory for a window's pixels), after one line on standard error.
-inline constexpr int STATUS_RESOURCE_EXHAUSTED = 1;
-
-// The name of the desktop entry, also the application's id on Wayland.
-inline constexpr const char* DESKTOP_FILE_NAME = "org.yoxview.Viewer";
 
 // Nothing when a display can be used (or offscreen was asked for);
 // otherwise the one line that says why not, without the program's name.
-std::optional<std::string> displayProblem();
+// When no display is found at all, `withoutDisplay` (what the user may do
+// instead, if anything) follows the reason after a semicolon.
+std::optional<std::string> displayProblem(std::string_view withoutDisplay);
 
 // Makes the QApplication on first use; argc and argv must outlive the host.
 std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& options);

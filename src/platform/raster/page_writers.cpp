@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "platform/raster/png_encoder.h"
@@ -69,8 +70,11 @@ class PngWriter final : public PageWriter {
 // A PDF of any number of pages, or an SVG of one.
 class VectorWriter final : public PageWriter {
  public:
-  VectorWriter(PageFormat format, ByteSink& sink, PageLookup pages)
-      : format_(format), stream_{sink}, pages_(std::move(pages)) {}
+  VectorWriter(PageFormat format, ByteSink& sink, PageLookup pages, std::string creator)
+      : format_(format),
+        stream_{sink},
+        pages_(std::move(pages)),
+        creator_(std::move(creator)) {}
   ~VectorWriter() override {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
   }
@@ -87,7 +91,10 @@ class VectorWriter final : public PageWriter {
       if (surface_ == nullptr) {
         surface_ = cairo_pdf_surface_create_for_stream(&Stream::write, &stream_,
                                                        width * unit, height * unit);
-        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "yoxrender");
+        if (!creator_.empty()) {
+          cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
+                                         creator_.c_str());
+        }
       } else {
         cairo_pdf_surface_set_size(surface_, width * unit, height * unit);
       }
@@ -116,6 +123,7 @@ class VectorWriter final : public PageWriter {
   PageFormat format_;
   Stream stream_;
   PageLookup pages_;
+  std::string creator_;
   cairo_surface_t* surface_ = nullptr;
   int pagesWritten_ = 0;
 };
@@ -123,11 +131,13 @@ class VectorWriter final : public PageWriter {
 }  // namespace
 
 std::unique_ptr<PageWriter> makePageWriter(PageFormat format, double scale,
-                                           ByteSink& sink, PageLookup pages) {
+                                           ByteSink& sink, PageLookup pages,
+                                           std::string_view creator) {
   if (format == PageFormat::Png) {
     return std::make_unique<PngWriter>(scale, sink, std::move(pages));
   }
-  return std::make_unique<VectorWriter>(format, sink, std::move(pages));
+  return std::make_unique<VectorWriter>(format, sink, std::move(pages),
+                                        std::string(creator));
 }
 
 }  // namespace platform::raster

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/raster/page_surface.h"
 #include "platform/raster/raster_host.h"
@@ -11,7 +12,9 @@ namespace platform::raster {
 
 using PageLookup = std::function<PageSurface*(HostWindow)>;
 
+// `creator` is named as the creator of a PDF (empty: cairo's own name).
 std::unique_ptr<PageWriter> makePageWriter(PageFormat format, double scale,
-                                           ByteSink& sink, PageLookup pages);
+                                           ByteSink& sink, PageLookup pages,
+                                           std::string_view creator);
 
 }  // namespace platform::raster

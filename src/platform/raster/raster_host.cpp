@@ -55,8 +55,9 @@ RasterHost::~RasterHost() = default;
 
 std::unique_ptr<PageWriter> RasterHost::pageWriter(PageFormat format, double scale,
                                                    ByteSink& sink) {
-  return makePageWriter(format, scale, sink,
-                        [this](HostWindow window) { return state_->page(window); });
+  return makePageWriter(
+      format, scale, sink, [this](HostWindow window) { return state_->page(window); },
+      state_->options.pdfCreator);
 }
 
 HostFont RasterHost::createFont(const LOGFONT& lf) { return state_->fonts.create(lf); }

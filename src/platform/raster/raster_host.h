@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/byte_sink.h"
 #include "platform/host.h"
@@ -18,6 +19,9 @@ struct RasterHostOptions {
   // When set, every window's client area has this size whatever its outer
   // size; otherwise the client area is the window's whole size.
   std::optional<ClientSize> clientSize;
+  // The program named as the creator of the PDF files that it writes
+  // (empty: cairo's own name).
+  std::string pdfCreator;
 };
 
 enum class PageFormat : std::uint8_t { Png, Pdf, Svg };

@@ -43,7 +43,7 @@ TEST_F(HostWindow, FrameTitleIconAndCursorAreThoseAskedFor) {
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(icon.size(), QSize(32, 32));
   EXPECT_EQ(widget.clientArea().cursor().shape(), Qt::ArrowCursor);
-  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.yoxview.Viewer"));
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QString::fromLatin1(TEST_DESKTOP_ID));
 
   // The client area is what the frame leaves beside the scroll bar.
   RECT client{};

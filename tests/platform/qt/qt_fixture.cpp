@@ -15,10 +15,29 @@ using namespace win16;
 std::vector<SeenMessage> QtHostTest::seen;
 QtHostTest::Handler QtHostTest::handler;
 
+namespace {
+
+// A 32 x 32 icon in two colours, handed to the host as a program hands it
+// its own.
+std::string testIconImage() {
+  std::string xpm =
+      "/* XPM */\nstatic const char* icon[] = {\n\"32 32 2 1\",\n"
+      "\"  c None\",\n\". c #000000\",\n";
+  for (int row = 0; row < 32; ++row) {
+    xpm += '"' + std::string(32, row % 2 == 0 ? '.' : ' ') + '"';
+    xpm += row < 31 ? ",\n" : "};\n";
+  }
+  return xpm;
+}
+
+}  // namespace
+
 QtHostOptions QtHostTest::options() const {
   QtHostOptions o;
   o.offscreen = true;
   o.messageBoxes = MessageBoxOutput::Dialog;
+  o.desktopId = TEST_DESKTOP_ID;
+  o.iconImage = testIconImage();
   return o;
 }
 

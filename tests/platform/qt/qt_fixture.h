@@ -16,6 +16,9 @@
 
 namespace platform::qt::test {
 
+// The desktop id that the fixture's host is given.
+inline constexpr const char* TEST_DESKTOP_ID = "org.example.QtHostTest";
+
 struct SeenMessage {
   win16::HWND hwnd;
   win16::UINT message;
