@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench_document.h"
-#include "page_trace.h"
 #include "platform/qt/realised_face.h"
+#include "testing/page_trace.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::string escaped(std::string_view bytes) {
   return out;
 }
 
-platform::qt::FaceKey faceKeyOf(const yox::bench::TracedText& text) {
+platform::qt::FaceKey faceKeyOf(const yox::testing::TracedText& text) {
   platform::qt::FaceKey key;
   key.face = text.face;
   key.height = static_cast<std::int16_t>(text.fontHeight);
@@ -72,8 +72,8 @@ platform::qt::FaceKey faceKeyOf(const yox::bench::TracedText& text) {
 }
 
 // One page's runs and rules, placed within the page's own box.
-void writePage(std::ostream& html, const yox::bench::PageTrace& page) {
-  for (const yox::bench::TracedText& text : page.texts) {
+void writePage(std::ostream& html, const yox::testing::PageTrace& page) {
+  for (const yox::testing::TracedText& text : page.texts) {
     // The em size and the baseline of the face the viewer drew with.
     const platform::qt::RealisedFace face(faceKeyOf(text));
     std::string decoration;
@@ -89,7 +89,7 @@ void writePage(std::ostream& html, const yox::bench::PageTrace& page) {
     if (!decoration.empty()) html << ";text-decoration:" << decoration;
     html << "\">" << escaped(text.bytes) << "</span>\n";
   }
-  for (const yox::bench::TracedLine& line : page.lines) {
+  for (const yox::testing::TracedLine& line : page.lines) {
     html << "<div style=\"left:" << std::min(line.x1, line.x2)
          << "px;top:" << line.y1 - line.width / 2
          << "px;width:" << std::abs(line.x2 - line.x1) << "px;height:" << line.width
@@ -105,8 +105,8 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
   }
   std::stringstream trace;
   trace << in.rdbuf();
-  const std::vector<yox::bench::PageTrace> pages =
-      yox::bench::parsePageTraces(trace.str());
+  const std::vector<yox::testing::PageTrace> pages =
+      yox::testing::parsePageTraces(trace.str());
   if (pages.empty()) {
     std::cerr << "yox_bench_tool: " << tracePath << " holds no paint\n";
     return 1;
@@ -126,7 +126,7 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
        << "px;height:" << height << "px;break-after:page}\n"
        << "span{position:absolute;white-space:pre;font-kerning:none}\n"
        << "div{position:absolute}\n</style></head><body>\n";
-  for (const yox::bench::PageTrace& page : pages) {
+  for (const yox::testing::PageTrace& page : pages) {
     html << "<section>\n";
     writePage(html, page);
     html << "</section>\n";

@@ -15,13 +15,17 @@
 #include <memory>
 #include <vector>
 
-#include "page_trace.h"
 #include "platform/qt/font_table.h"
 #include "platform/qt/realised_face.h"
 #include "platform/qt/surface.h"
 #include "platform/types.h"
+#include "testing/page_trace.h"
 
 namespace yox::bench {
+
+using yox::testing::PageTrace;
+using yox::testing::TracedLine;
+using yox::testing::TracedText;
 
 class PageReferences {
  public:

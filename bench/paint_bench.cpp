@@ -40,7 +40,6 @@
 #include "bench_document.h"
 #include "goal_report.h"
 #include "page_references.h"
-#include "page_trace.h"
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
 #include "platform/qt/qt_host.h"
@@ -49,13 +48,13 @@
 #include "render/text_style.h"
 #include "shell/main_window.h"
 #include "shell/one_page.h"
-#include "testing/platform_seams.h"
-#include "testing/program_seams.h"
+#include "testing/fresh_process.h"
+#include "testing/page_trace.h"
 
 namespace {
 
 using namespace win16;
-using yox::bench::PageTrace;
+using yox::testing::PageTrace;
 
 // A sample of a ratio's round: a batch of paints of about this much of the
 // thread's own processor time, the batch size found once per variant.
@@ -127,13 +126,10 @@ std::unique_ptr<platform::Host> makeHost(const Config& config) {
 class BenchViewer {
  public:
   explicit BenchViewer(std::unique_ptr<platform::Host> host) {
-    platform::installHost(std::move(host));
+    yox::testing::startFreshProcess(std::move(host), yox::testing::ProgramEnd::ByHost);
     yox::startViewer(documentPath);
   }
-  ~BenchViewer() {
-    yox::testing::resetProgramState();
-    platform::testing::resetPlatform();
-  }
+  ~BenchViewer() { yox::testing::endFreshProcess(); }
   BenchViewer(const BenchViewer&) = delete;
   BenchViewer& operator=(const BenchViewer&) = delete;
 
@@ -156,7 +152,7 @@ class BenchViewer {
     platform::setTrace(&out);
     paint();
     platform::setTrace(nullptr);
-    return yox::bench::parsePageTrace(out.str());
+    return yox::testing::parsePageTrace(out.str());
   }
 };
 

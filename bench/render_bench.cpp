@@ -28,18 +28,18 @@
 #include "command_options.h"
 #include "floor_plan.h"
 #include "goal_report.h"
-#include "page_trace.h"
 #include "platform/fonts/face_library.h"
 #include "png_size.h"
 #include "process_measure.h"
 #include "side_by_side.h"
+#include "testing/page_trace.h"
 
 namespace {
 
 using yox::bench::CommandRun;
 using yox::bench::FloorPlan;
-using yox::bench::PageTrace;
 using yox::bench::PlannedOperation;
+using yox::testing::PageTrace;
 
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
@@ -86,7 +86,7 @@ FloorPlan planOf(const PageTrace& page) {
     plan.operations.push_back(std::move(op));
   };
   fill(0, 0, plan.width, plan.height, kWindowBackground);
-  for (const yox::bench::TracedText& text : page.texts) {
+  for (const yox::testing::TracedText& text : page.texts) {
     platform::FaceKey key;
     key.face = text.face;
     key.height = static_cast<std::int16_t>(text.fontHeight);
@@ -122,7 +122,7 @@ FloorPlan planOf(const PageTrace& page) {
            text.textColor);
     }
   }
-  for (const yox::bench::TracedLine& line : page.lines) {
+  for (const yox::testing::TracedLine& line : page.lines) {
     if (line.width <= 0) continue;
     PlannedOperation rule;
     rule.kind = PlannedOperation::Kind::Rule;
@@ -216,7 +216,7 @@ class Runner {
     const CommandRun run =
         yox::bench::runMeasured(argv, {"DISPLAY="}, options_.work + "/render-trace.log");
     if (run.status != 0) throw std::runtime_error("yoxrender --trace failed");
-    return yox::bench::parsePageTrace(readFile(trace));
+    return yox::testing::parsePageTrace(readFile(trace));
   }
 
   static void check(const char* what, const CommandRun& run, const std::string& png,

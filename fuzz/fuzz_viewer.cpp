@@ -14,8 +14,7 @@
 #include "platform/user.h"
 #include "shell/main_window.h"
 #include "shell/one_page.h"
-#include "testing/platform_seams.h"
-#include "testing/program_seams.h"
+#include "testing/fresh_process.h"
 
 namespace yox::fuzz {
 
@@ -175,7 +174,8 @@ void fuzzViewer() {
   endFuzzViewer();
   auto host = std::make_unique<FuzzHost>();
   runningHost = host.get();
-  platform::installHost(std::move(host));
+  // The end of the program is the host's: a finding.
+  yox::testing::startFreshProcess(std::move(host), yox::testing::ProgramEnd::ByHost);
   startViewer("");
 }
 
@@ -193,8 +193,7 @@ Drawing takeDrawing() {
 void endFuzzViewer() {
   runningHost = nullptr;
   platform::setTrace(nullptr);
-  yox::testing::resetProgramState();
-  platform::testing::resetPlatform();
+  yox::testing::endFreshProcess();
 }
 
 void require(bool condition, const char* expectation) {

@@ -11,15 +11,14 @@
 #include "headless_fixture.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "testing/fresh_process.h"
 
 namespace platform::headless {
 namespace {
 
 using namespace win16;
 
-struct ProgramExit {
-  int status;
-};
+using yox::testing::ProgramExit;
 
 DOSREGS endWith(BYTE status) {
   DOSREGS r;

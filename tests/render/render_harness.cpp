@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <variant>
 
 #include "document/document_loader.h"
 #include "document/document_view.h"
@@ -20,8 +20,8 @@
 #include "shell/main_window.h"
 #include "support/floating_point.h"
 #include "support/runtime_error.h"
-#include "testing/platform_seams.h"
-#include "testing/program_seams.h"
+#include "testing/fresh_process.h"
+#include "testing/page_trace.h"
 
 namespace yox::test {
 
@@ -29,89 +29,46 @@ using namespace win16;
 
 namespace {
 
-// Trace strings carry each byte b as the character U+00bb in UTF-8, with
-// JSON escapes where JSON needs them.
-std::string decodeString(std::string_view s, std::size_t& i) {
-  std::string bytes;
-  ++i;  // opening quote
-  while (i < s.size() && s[i] != '"') {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == '\\') {
-      const char e = s.at(i + 1);
-      if (e == 'u') {
-        bytes.push_back(
-            static_cast<char>(std::stoi(std::string(s.substr(i + 2, 4)), nullptr, 16)));
-        i += 6;
-        continue;
-      }
-      const std::map<char, char> simple{{'"', '"'},  {'\\', '\\'}, {'/', '/'},
-                                        {'n', '\n'}, {'r', '\r'},  {'t', '\t'},
-                                        {'b', '\b'}, {'f', '\f'}};
-      bytes.push_back(simple.at(e));
-      i += 2;
-    } else if (c >= 0xC2 && c <= 0xC3) {
-      const auto next = static_cast<unsigned char>(s.at(i + 1));
-      bytes.push_back(static_cast<char>(((c & 0x1F) << 6) | (next & 0x3F)));
-      i += 2;
-    } else {
-      bytes.push_back(static_cast<char>(c));
-      ++i;
-    }
+// One record of the trace as the harness's flat operation.
+struct ToOp {
+  TraceOp operator()(const yox::testing::TracedPaint& paint) const {
+    TraceOp op;
+    op.op = "paint";
+    op.w = paint.clientWidth;
+    op.h = paint.clientHeight;
+    op.scroll = paint.scroll;
+    return op;
   }
-  ++i;  // closing quote
-  return bytes;
-}
-
-TraceOp parseLine(std::string_view line) {
-  std::map<std::string, std::string> strings;
-  std::map<std::string, std::int64_t> numbers;
-  std::size_t i = 1;  // after '{'
-  while (i < line.size() && line[i] != '}') {
-    if (line[i] == ',') ++i;
-    const std::string key = decodeString(line, i);
-    ++i;  // ':'
-    if (line[i] == '"') {
-      strings[key] = decodeString(line, i);
-    } else {
-      std::size_t used = 0;
-      numbers[key] = std::stoll(std::string(line.substr(i)), &used);
-      i += used;
-    }
+  TraceOp operator()(const yox::testing::TracedText& text) const {
+    TraceOp op;
+    op.op = "text";
+    op.x = text.x;
+    op.y = text.y;
+    op.w = text.width;
+    op.h = text.height;
+    op.text = text.bytes;
+    op.face = text.face;
+    op.height = text.fontHeight;
+    op.weight = text.weight;
+    op.italic = text.italic ? 1 : 0;
+    op.underline = text.underline ? 1 : 0;
+    op.strike = text.strikeOut ? 1 : 0;
+    op.fg = text.textColor;
+    op.bg = text.backColor;
+    return op;
   }
-  TraceOp op;
-  op.op = strings.at("op");
-  const auto number = [&](const char* key) {
-    const auto it = numbers.find(key);
-    return it == numbers.end() ? 0 : it->second;
-  };
-  if (op.op == "paint") {
-    op.w = number("width");
-    op.h = number("height");
-    op.scroll = number("scroll");
-  } else if (op.op == "text") {
-    op.x = number("x");
-    op.y = number("y");
-    op.w = number("w");
-    op.h = number("h");
-    op.text = strings.at("text");
-    op.face = strings.at("face");
-    op.height = number("height");
-    op.weight = number("weight");
-    op.italic = number("italic");
-    op.underline = number("underline");
-    op.strike = number("strike");
-    op.fg = static_cast<std::uint32_t>(number("fg"));
-    op.bg = static_cast<std::uint32_t>(number("bg"));
-  } else if (op.op == "line") {
-    op.x = number("x1");
-    op.y = number("y1");
-    op.x2 = number("x2");
-    op.y2 = number("y2");
-    op.width = number("width");
-    op.color = static_cast<std::uint32_t>(number("color"));
+  TraceOp operator()(const yox::testing::TracedLine& line) const {
+    TraceOp op;
+    op.op = "line";
+    op.x = line.x1;
+    op.y = line.y1;
+    op.x2 = line.x2;
+    op.y2 = line.y2;
+    op.width = line.width;
+    op.color = line.color;
+    return op;
   }
-  return op;
-}
+};
 
 std::string hex6(std::uint32_t v) {
   char buffer[16];
@@ -123,12 +80,8 @@ std::string hex6(std::uint32_t v) {
 
 std::vector<TraceOp> parseTrace(std::string_view trace) {
   std::vector<TraceOp> ops;
-  std::size_t start = 0;
-  while (start < trace.size()) {
-    std::size_t end = trace.find('\n', start);
-    if (end == std::string_view::npos) end = trace.size();
-    if (end > start) ops.push_back(parseLine(trace.substr(start, end - start)));
-    start = end + 1;
+  for (const yox::testing::TraceRecord& record : yox::testing::readTrace(trace)) {
+    ops.push_back(std::visit(ToOp{}, record));
   }
   return ops;
 }
@@ -177,10 +130,7 @@ std::unique_ptr<platform::Host> headlessHost(platform::ClientSize client) {
 Viewer::Viewer(platform::ClientSize client) : Viewer(headlessHost(client)) {}
 
 Viewer::Viewer(std::unique_ptr<platform::Host> host) {
-  yox::testing::resetProgramState();
-  platform::testing::resetPlatform();
-  platform::installHost(std::move(host));
-  platform::testing::setExitHandler([](int status) { throw ProgramExit{status}; });
+  yox::testing::startFreshProcess(std::move(host));
   registerWindowClass();
   initFloatingPoint();
   startUp("");
@@ -188,8 +138,7 @@ Viewer::Viewer(std::unique_ptr<platform::Host> host) {
 
 Viewer::~Viewer() {
   platform::setTrace(nullptr);
-  yox::testing::resetProgramState();
-  platform::testing::resetPlatform();
+  yox::testing::endFreshProcess();
 }
 
 void Viewer::load(std::string_view bytes) {

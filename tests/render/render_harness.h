@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "testing/fresh_process.h"
 
 namespace yox::test {
 
-struct ProgramExit {
-  int status;
-};
+using yox::testing::ProgramExit;
 
 // One drawing operation of the trace, decoded.
 struct TraceOp {

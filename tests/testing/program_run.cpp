@@ -12,8 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/one_page.h"
 #include "support/runtime_error.h"
-#include "testing/platform_seams.h"
-#include "testing/program_seams.h"
+#include "testing/fresh_process.h"
 
 namespace yox::test {
 
@@ -94,17 +93,12 @@ class HookedHost final : public platform::Host {
   std::shared_ptr<ModalHooks> hooks_;
 };
 
-void resetEverything() {
-  yox::testing::resetProgramState();
-  platform::testing::resetPlatform();
-}
-
 }  // namespace
 
 void ProgramTest::SetUp() { useHost({}); }
 
 void ProgramTest::TearDown() {
-  resetEverything();
+  yox::testing::endFreshProcess();
   host_ = nullptr;
   if (!tempDir_.empty()) {
     std::error_code ignored;
@@ -113,12 +107,11 @@ void ProgramTest::TearDown() {
 }
 
 void ProgramTest::useHost(HeadlessOptions options) {
-  resetEverything();
   auto headless = std::make_unique<HeadlessHost>(options);
   host_ = headless.get();
   hooks_ = std::make_shared<ModalHooks>();
-  platform::installHost(std::make_unique<HookedHost>(std::move(headless), hooks_));
-  platform::testing::setExitHandler([](int status) { throw ProgramExit{status}; });
+  yox::testing::startFreshProcess(
+      std::make_unique<HookedHost>(std::move(headless), hooks_));
 }
 
 int ProgramTest::runProgram(std::string_view commandLine) {

@@ -14,13 +14,12 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "testing/fresh_process.h"
 
 namespace yox::test {
 
 // What the exit handler throws instead of ending the test process.
-struct ProgramExit {
-  int status;
-};
+using yox::testing::ProgramExit;
 
 // A message box as the host was asked to show it.
 struct BoxCall {

@@ -1,10 +1,10 @@
-#include "page_trace.h"
+#include "testing/page_trace.h"
 
 #include <charconv>
 #include <map>
 #include <stdexcept>
 
-namespace yox::bench {
+namespace yox::testing {
 
 namespace {
 
@@ -105,8 +105,8 @@ bool PageTrace::reachesBottom() const {
   return false;
 }
 
-std::vector<PageTrace> parsePageTraces(std::string_view trace) {
-  std::vector<PageTrace> pages;
+std::vector<TraceRecord> readTrace(std::string_view trace) {
+  std::vector<TraceRecord> records;
   std::size_t start = 0;
   while (start < trace.size()) {
     std::size_t end = trace.find('\n', start);
@@ -118,16 +118,12 @@ std::vector<PageTrace> parsePageTraces(std::string_view trace) {
     object.read();
     const std::string& op = object.string("op");
     if (op == "paint") {
-      PageTrace& page = pages.emplace_back();
-      page.clientWidth = asInt(object.number("width"));
-      page.clientHeight = asInt(object.number("height"));
-      page.scroll = asInt(object.number("scroll"));
-      continue;
-    }
-    if (pages.empty())
-      throw std::runtime_error("trace: a drawing before the first paint");
-    PageTrace& page = pages.back();
-    if (op == "text") {
+      TracedPaint paint;
+      paint.clientWidth = asInt(object.number("width"));
+      paint.clientHeight = asInt(object.number("height"));
+      paint.scroll = asInt(object.number("scroll"));
+      records.emplace_back(paint);
+    } else if (op == "text") {
       TracedText text;
       text.x = asInt(object.number("x"));
       text.y = asInt(object.number("y"));
@@ -142,7 +138,7 @@ std::vector<PageTrace> parsePageTraces(std::string_view trace) {
       text.strikeOut = object.number("strike") != 0;
       text.textColor = static_cast<std::uint32_t>(object.number("fg"));
       text.backColor = static_cast<std::uint32_t>(object.number("bg"));
-      page.texts.push_back(std::move(text));
+      records.emplace_back(std::move(text));
     } else if (op == "line") {
       TracedLine rule;
       rule.x1 = asInt(object.number("x1"));
@@ -151,7 +147,29 @@ std::vector<PageTrace> parsePageTraces(std::string_view trace) {
       rule.y2 = asInt(object.number("y2"));
       rule.width = asInt(object.number("width"));
       rule.color = static_cast<std::uint32_t>(object.number("color"));
-      page.lines.push_back(rule);
+      records.emplace_back(rule);
+    }
+  }
+  return records;
+}
+
+std::vector<PageTrace> parsePageTraces(std::string_view trace) {
+  std::vector<PageTrace> pages;
+  for (TraceRecord& record : readTrace(trace)) {
+    if (const auto* paint = std::get_if<TracedPaint>(&record)) {
+      PageTrace& page = pages.emplace_back();
+      page.clientWidth = paint->clientWidth;
+      page.clientHeight = paint->clientHeight;
+      page.scroll = paint->scroll;
+      continue;
+    }
+    if (pages.empty())
+      throw std::runtime_error("trace: a drawing before the first paint");
+    PageTrace& page = pages.back();
+    if (auto* text = std::get_if<TracedText>(&record)) {
+      page.texts.push_back(std::move(*text));
+    } else if (const auto* line = std::get_if<TracedLine>(&record)) {
+      page.lines.push_back(*line);
     }
   }
   return pages;
@@ -163,4 +181,4 @@ PageTrace parsePageTrace(std::string_view trace) {
   return std::move(pages.front());
 }
 
-}  // namespace yox::bench
+}  // namespace yox::testing

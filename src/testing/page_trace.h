@@ -1,13 +1,20 @@
-// The drawing trace of one paint, read back into records: where each run of
-// text went, in which font and colours, and where each line went.
+// The drawing trace, read back into records: each paint with its client
+// size and scroll position, where each run of text went, in which font and
+// colours, and where each line went. The one reader of the trace for the
+// tests, benchmarks and tools.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-namespace yox::bench {
+namespace yox::testing {
+
+struct TracedPaint {
+  int clientWidth = 0, clientHeight = 0, scroll = 0;
+};
 
 struct TracedText {
   int x = 0, y = 0, width = 0, height = 0;
@@ -22,6 +29,13 @@ struct TracedLine {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0;
   std::uint32_t color = 0;
 };
+
+// One record of the trace.
+using TraceRecord = std::variant<TracedPaint, TracedText, TracedLine>;
+
+// Reads every record of a trace, in drawing order; throws std::runtime_error
+// on a line it cannot read.
+std::vector<TraceRecord> readTrace(std::string_view trace);
 
 struct PageTrace {
   int clientWidth = 0, clientHeight = 0, scroll = 0;
@@ -39,4 +53,4 @@ PageTrace parsePageTrace(std::string_view trace);
 // Reads the trace of any number of paints, one page each, in their order.
 std::vector<PageTrace> parsePageTraces(std::string_view trace);
 
-}  // namespace yox::bench
+}  // namespace yox::testing
