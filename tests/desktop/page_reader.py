@@ -10,7 +10,7 @@ accessibility bus is up, with the viewer showing DOCUMENT.  TRANSCRIPT is
 written with what the reader heard.
 """
 
-import json
+import os
 import subprocess
 import sys
 
@@ -18,6 +18,10 @@ import pyatspi
 from gi.repository import GLib
 
 from atspi_tree import TIMEOUT_S, TITLE, children, descendants, fail, find_frame, wait_for
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing"))
+import drawing_trace  # noqa: E402
 
 
 def character(byte):
@@ -38,8 +42,7 @@ def traced_page(yoxrender, document, width, height, scroll):
          "--trace", "-", document],
         check=True, capture_output=True, text=True, encoding="utf-8").stdout
     runs = []
-    for line in out.splitlines():
-        record = json.loads(line)
+    for record in drawing_trace.read_trace(out):
         if record["op"] != "text" or not record["text"]:
             continue
         x, y, w, h = record["x"], record["y"], record["w"], record["h"]

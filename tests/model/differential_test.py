@@ -21,9 +21,12 @@ import sys
 import tempfile
 import time
 
-# The model is imported from the source tree, which the test leaves untouched.
+# The model and the trace reader are imported from the source tree, which the
+# test leaves untouched.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing"))
+import drawing_trace  # noqa: E402
 import yox_model  # noqa: E402
 
 
@@ -292,8 +295,7 @@ class Runner:
         done = subprocess.run(command, capture_output=True, timeout=60)
         os.unlink(path)
         try:
-            records = [json.loads(line) for line in done.stdout.decode("utf-8").split("\n")
-                       if line.strip()]
+            records = drawing_trace.read_trace(done.stdout.decode("utf-8"))
         except (UnicodeDecodeError, json.JSONDecodeError) as error:
             records = [{"op": "unreadable trace", "error": str(error)}]
         return done.returncode, records

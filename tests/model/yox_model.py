@@ -12,8 +12,13 @@ print a trace:  yox_model.py [--size WxH] [--scroll N] DOCUMENT
 """
 
 import argparse
-import json
+import os
 import sys
+
+# The trace's form is the testing room's; the source tree is left untouched.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing"))
+import drawing_trace  # noqa: E402
 
 LEFT_MARGIN = 5
 TAB_SPACING = 80
@@ -388,7 +393,7 @@ def main(argv=None):
     with open(args.document, "rb") as f:
         doc = f.read()
     for record in render(doc, width, height, args.scroll):
-        print(json.dumps(record, separators=(",", ":")))
+        print(drawing_trace.record_line(record))
     return 0
 
 
