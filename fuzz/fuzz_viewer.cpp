@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/core.h"
 #include "platform/headless/headless_host.h"
@@ -15,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/one_page.h"
 #include "testing/fresh_process.h"
+#include "testing/program_seams.h"
 
 namespace yox::fuzz {
 
@@ -24,6 +26,19 @@ namespace {
 using platform::ClientSize;
 using platform::HostFont;
 using platform::HostWindow;
+
+// What a finding becomes while findingOf runs an input: it unwinds the
+// viewer back to findingOf, which gives its text.
+struct Finding {
+  std::string text;
+};
+int replaying = 0;  // findingOf calls in progress
+
+[[noreturn]] void reportFinding(const std::string& text) {
+  if (replaying > 0) throw Finding{text};
+  std::fprintf(stderr, "fuzz: %s\n", text.c_str());
+  std::abort();
+}
 
 // FNV-1a over the values it is given.
 class Digest {
@@ -144,10 +159,12 @@ class FuzzHost final : public platform::Host {
     lastBox_ = text;
   }
   [[noreturn]] void exitProcess(int status) override {
-    std::fprintf(stderr, "fuzz: the viewer ended with status %d (%s)\n", status,
-                 lastBox_.empty() ? "no box" : lastBox_.c_str());
-    require(false, "nothing in a document ends the viewer");
-    std::abort();
+    std::string text = "the viewer ended with status " + std::to_string(status);
+    if (const std::int16_t error = yox::testing::lastErrorNumber(); error != 0) {
+      text += " after run-time error " + std::to_string(error);
+    }
+    text += lastBox_.empty() ? ", no box" : ", box \"" + lastBox_ + "\"";
+    reportFinding(text);
   }
 
  private:
@@ -167,16 +184,25 @@ bool viewerRunning() {
          IsWindow(mainWindow) != 0;
 }
 
-}  // namespace
-
-void fuzzViewer() {
-  if (viewerRunning()) return;
+// A fresh viewer on a fresh fuzz host, started on the document named.
+void startFuzzViewer(std::string_view document) {
   endFuzzViewer();
   auto host = std::make_unique<FuzzHost>();
   runningHost = host.get();
   // The end of the program is the host's: a finding.
   yox::testing::startFreshProcess(std::move(host), yox::testing::ProgramEnd::ByHost);
-  startViewer("");
+  startViewer(document);
+}
+
+}  // namespace
+
+void fuzzViewer() {
+  if (!viewerRunning()) startFuzzViewer("");
+}
+
+void openInFuzzViewer(const std::string& path) {
+  startFuzzViewer(path);
+  endFuzzViewer();
 }
 
 void resizeClient(std::int16_t width, std::int16_t height) {
@@ -197,9 +223,24 @@ void endFuzzViewer() {
 }
 
 void require(bool condition, const char* expectation) {
-  if (condition) return;
-  std::fprintf(stderr, "fuzz: expectation broken: %s\n", expectation);
-  std::abort();
+  if (!condition) reportFinding(std::string("expectation broken: ") + expectation);
+}
+
+std::optional<std::string> findingOf(const std::function<void()>& input) {
+  struct Replay {
+    Replay() { ++replaying; }
+    ~Replay() { --replaying; }
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+  };
+  try {
+    const Replay replay;
+    input();
+  } catch (const Finding& finding) {
+    endFuzzViewer();
+    return finding.text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace yox::fuzz

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -109,6 +110,23 @@ int renderFuzzInput(const std::uint8_t* data, std::size_t size) {
   const RenderInput input = decode(data, size);
   show(input);
   return 0;
+}
+
+std::vector<std::uint8_t> renderInput(const RenderView& view,
+                                      std::span<const std::uint8_t> document) {
+  const auto scroll = static_cast<std::uint16_t>(view.scroll);
+  const std::uint8_t header[RENDER_HEADER_BYTES] = {
+      static_cast<std::uint8_t>(view.width),
+      static_cast<std::uint8_t>(view.width >> 8),
+      static_cast<std::uint8_t>(view.height),
+      static_cast<std::uint8_t>(view.height >> 8),
+      static_cast<std::uint8_t>(scroll),
+      static_cast<std::uint8_t>(scroll >> 8),
+      static_cast<std::uint8_t>(view.traced ? 0x07 : 0x00)};
+  std::vector<std::uint8_t> input(RENDER_HEADER_BYTES + document.size());
+  std::copy(std::begin(header), std::end(header), input.begin());
+  std::copy(document.begin(), document.end(), input.begin() + RENDER_HEADER_BYTES);
+  return input;
 }
 
 }  // namespace yox::fuzz

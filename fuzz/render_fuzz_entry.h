@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace yox::fuzz {
 
@@ -22,5 +24,15 @@ inline constexpr std::size_t LARGEST_FUZZ_DOCUMENT = 65535;
 // and that the paints left no font, pen, brush, block, file or device
 // context behind. Always 0, as the fuzzer wants.
 int renderFuzzInput(const std::uint8_t* data, std::size_t size);
+
+// The header's fields, and the input they make with a document.
+struct RenderView {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::int16_t scroll = 0;
+  bool traced = false;
+};
+std::vector<std::uint8_t> renderInput(const RenderView& view,
+                                      std::span<const std::uint8_t> document);
 
 }  // namespace yox::fuzz

@@ -203,4 +203,12 @@ int tagFuzzInput(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+std::vector<std::uint8_t> tagInput(std::uint8_t from,
+                                   std::span<const std::uint8_t> document) {
+  std::vector<std::uint8_t> input(1 + document.size());
+  input[0] = from;
+  std::copy(document.begin(), document.end(), input.begin() + 1);
+  return input;
+}
+
 }  // namespace yox::fuzz

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace yox::fuzz {
 
@@ -11,5 +13,9 @@ namespace yox::fuzz {
 // "<"), cut to the end of the document; the document is the rest of the
 // input. Its first 7 bytes are also read as a number on their own.
 int tagFuzzInput(const std::uint8_t* data, std::size_t size);
+
+// The input that reads the tag text starting at index `from` of `document`.
+std::vector<std::uint8_t> tagInput(std::uint8_t from,
+                                   std::span<const std::uint8_t> document);
 
 }  // namespace yox::fuzz
