@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev libxdamage-dev
   libcairo2-dev libspng-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fontconfig
-  python3-fonttools
+  python3-fonttools fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info gtk-update-icon-cache libxml2-utils librsvg2-bin groff-base
   poppler-utils appstream bash-completion

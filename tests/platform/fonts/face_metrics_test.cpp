@@ -82,7 +82,7 @@ TEST(FontFiles, FamiliesStandInForMissingNames) {
 // Other installed faces are found through fontconfig.
 TEST(FontFiles, OtherFacesComeFromFontconfig) {
   const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!fs::exists(dejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  ASSERT_TRUE(fs::exists(dejaVu)) << "scripts/setup.sh installs fonts-dejavu-core";
   EXPECT_EQ(fontFileFor(FaceRequest{"DejaVu Sans", 0}).path, dejaVu);
 }
 
