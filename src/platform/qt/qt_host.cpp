@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,6 +35,13 @@ namespace platform::qt {
 
 namespace {
 
+// Set by the exit handler below once the process has begun to end through
+// exit(): from then on the toolkit's own static objects are being
+// destroyed, the newest first.
+std::atomic<bool> processEnding{false};
+
+void noteProcessEnding() { processEnding = true; }
+
 // Counts how deep the program is in something for as long as it lives.
 class DepthScope {
  public:
@@ -51,8 +59,8 @@ class QtHost final : public Host, private WindowInput {
   QtHost(std::unique_ptr<QApplication> ownApplication, const QtHostOptions& options);
   ~QtHost() override;
 
-  HostFont createFont(const LOGFONT& lf) override { return fonts_.create(lf); }
-  void deleteFont(HostFont font) override { fonts_.remove(font); }
+  HostFont createFont(const LOGFONT& lf) override { return fonts_->create(lf); }
+  void deleteFont(HostFont font) override { fonts_->remove(font); }
   TextExtent measureText(HostFont font, std::span<const std::uint8_t> bytes) override;
 
   void drawText(HostWindow window, const TextDraw& text) override;
@@ -98,13 +106,16 @@ class QtHost final : public Host, private WindowInput {
   void flushDeferredResizes();
   void nativeWindowDestroyed(quintptr nativeId);
   void tearDown();
+  void leaveToProcessEnd();
 
   std::unique_ptr<QApplication> ownApplication_;
   QtHostOptions options_;
   QIcon icon_;
   std::unique_ptr<QObject> context_;
   std::unique_ptr<ForeignDestroyWatch> destroyWatch_;
-  FontTable fonts_;
+  // Apart from the host, so that an end of the process that the host did
+  // not make can leave it to the system (see tearDown).
+  std::unique_ptr<FontTable> fonts_ = std::make_unique<FontTable>();
   std::map<std::uint32_t, QPointer<HostWindowWidget>> windows_;
   std::uint32_t nextWindow_ = 0;
 
@@ -154,6 +165,10 @@ QtHost::~QtHost() { tearDown(); }
 void QtHost::tearDown() {
   if (tornDown_) return;
   tornDown_ = true;
+  if (processEnding) {
+    leaveToProcessEnd();
+    return;
+  }
   if (destroyWatch_ && QCoreApplication::instance() != nullptr) {
     qApp->removeNativeEventFilter(destroyWatch_.get());
   }
@@ -162,9 +177,23 @@ void QtHost::tearDown() {
     for (auto& [id, widget] : windows_) delete widget.data();
   }
   windows_.clear();
-  fonts_.clear();
+  fonts_->clear();
   context_.reset();
   ownApplication_.reset();
+}
+
+void QtHost::leaveToProcessEnd() {
+  // The process is ending through an exit() that the host did not make:
+  // Qt's platform calls it from inside its own event handling when the
+  // connection to the display breaks. The toolkit's static objects made
+  // after the application (the font engines' per-thread data among them)
+  // are gone already, and Qt's frames still run below: freeing a font, a
+  // window or the application now would reach into what is gone. They are
+  // left to the end of the process, as objects on main's stack would be.
+  (void)destroyWatch_.release();
+  (void)fonts_.release();
+  (void)context_.release();
+  (void)ownApplication_.release();
 }
 
 HostWindowWidget* QtHost::find(HostWindow window) const {
@@ -173,12 +202,12 @@ HostWindowWidget* QtHost::find(HostWindow window) const {
 }
 
 TextExtent QtHost::measureText(HostFont font, std::span<const std::uint8_t> bytes) {
-  return fonts_.measure(font, bytes);
+  return fonts_->measure(font, bytes);
 }
 
 void QtHost::drawText(HostWindow window, const TextDraw& text) {
   HostWindowWidget* widget = find(window);
-  HostFontObject* font = fonts_.find(text.font);
+  HostFontObject* font = fonts_->find(text.font);
   if (!widget || !font) return;
   Surface& surface = widget->surface();
   surface.drawText(*font, text);
@@ -455,6 +484,12 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext& context,
 }  // namespace
 
 std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& options) {
+  // The core's state owns the host to the end of the process. It is made
+  // before the exit handler is registered, so that the handler runs before
+  // the state and the host with it are destroyed.
+  (void)hasHost();
+  static const bool endNoted = std::atexit(&noteProcessEnding) == 0;
+  (void)endNoted;
   std::unique_ptr<QApplication> ownApplication;
   if (QCoreApplication::instance() == nullptr) {
     if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
