@@ -122,10 +122,34 @@ case_beside_x() {
   fi
 }
 
+# The compositor ended under the viewer, with its window or with an error
+# box shown: one line that says the display was lost (Qt's platform says
+# it from two threads at once), status 1, no crash.
+case_display_killed() {
+  local signal state line
+  for signal in TERM KILL; do
+    for state in window error_box; do
+      echo "SIG$signal to weston under the $state" >&2
+      start_weston 1024x768
+      case $state in
+        window) start_viewer "$document"; wait_until has_toplevel "The YOX-Viewer" ;;
+        error_box) start_viewer "$work/no-such-file.yox"; wait_until has_toplevel "Error" ;;
+      esac || fail "the viewer did not show its $state"
+      kill_server "$weston_pid" "$signal"
+      expect_exit 1
+      line="yoxview: the connection to the display \"$WAYLAND_DISPLAY\" was lost"
+      [ "$(cat "$work/viewer.err")" = "$line" ] ||
+        fail "standard error is not the one line \"$line\""
+      stop_servers
+    done
+  done
+}
+
 case "$case_name" in
   first_page) case_first_page ;;
   beside_x) case_beside_x ;;
   missing_file) case_missing_file ;;
+  display_killed) case_display_killed ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"

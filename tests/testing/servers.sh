@@ -65,7 +65,8 @@ start_xserver() {
   : >"$work/display"
   tied Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
-  server_pids+=($!)
+  xserver_pid=$!
+  server_pids+=("$xserver_pid")
   wait_until test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
@@ -118,14 +119,33 @@ stop_accessibility_bus() {
 # A Wayland compositor with no outputs but a virtual screen, drawing in
 # software; --debug lets the test take screenshots and read the scene.
 start_weston() {
-  local size=$1 socket="yoxview-test-$$"
+  # A name of its own each time: a killed weston leaves its socket behind.
+  weston_starts=$((${weston_starts:-0} + 1))
+  local size=$1 socket="yoxview-test-$$-$weston_starts"
   tied weston --backend=headless-backend.so --use-pixman --debug --idle-time=0 \
     --width="${size%x*}" --height="${size#*x}" --socket="$socket" \
     >"$work/weston.log" 2>&1 &
-  server_pids+=($!)
+  weston_pid=$!
+  server_pids+=("$weston_pid")
   wait_until test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start"
   WAYLAND_DISPLAY=$socket
   export WAYLAND_DISPLAY
+}
+
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Ends a server under its clients, as a crash or the end of a session
+# would: the signal (TERM, KILL, ...) goes to the server's process id, the
+# test waits for it to end, and it is no longer one of those to stop.
+kill_server() {
+  local pid=$1 signal=$2 i
+  kill "-$signal" "$pid" 2>/dev/null || fail "cannot send SIG$signal to server $pid"
+  wait_until process_ended "$pid" || fail "server $pid did not end on SIG$signal"
+  wait "$pid" 2>/dev/null || true
+  for i in "${!server_pids[@]}"; do
+    [ "${server_pids[i]}" != "$pid" ] || unset 'server_pids[i]'
+  done
+  server_pids=("${server_pids[@]}")
 }
 
 # When the case ends, however it ends (a driver's timeout included), the

@@ -418,6 +418,42 @@ case_huge_window() {
     fail "no message about the window's image"
 }
 
+# The X server ended under the viewer (killed, crashed, the session over),
+# whatever the viewer shows at the time: one line that says so, status 1
+# and no crash (a segmentation fault is 139, a sanitizer's abort 134).
+display_killed_under() {
+  local signal=$1 state=$2 id line
+  start_xserver 1024x768
+  write_short_document
+  case $state in
+    error_box) start_viewer "$work/no-such-file.yox" ;;
+    *) start_viewer "$work/short.yox" ;;
+  esac
+  id=$(find_window "The YOX-Viewer")
+  case $state in
+    window) wait_until page_has_text "$id" "$(page_region 512 728)" ||
+      fail "$state: the first page was not drawn" ;;
+    error_box) find_window "Error" >/dev/null ;;
+    open_dialog) open_dialog "$id" >/dev/null ;;
+  esac
+  kill_server "$xserver_pid" "$signal"
+  expect_exit 1
+  line="yoxview: the connection to the display \"$DISPLAY\" was lost"
+  [ "$(cat "$work/viewer.err")" = "$line" ] ||
+    fail "standard error is not the one line \"$line\""
+  stop_servers
+}
+
+case_display_killed() {
+  local signal state
+  for signal in TERM KILL; do
+    for state in window error_box open_dialog; do
+      echo "SIG$signal to the X server under the $state" >&2
+      display_killed_under "$signal" "$state"
+    done
+  done
+}
+
 # Under a resource limit the viewer either works (its window, the menu, the
 # dialog, and the end by Alt+F4) or ends within seconds with one line that
 # names the resource and status 1; it never hangs or dies by a signal.
@@ -507,6 +543,7 @@ case "$case_name" in
   window_destroyed) case_window_destroyed ;;
   keys_at_once) case_keys_at_once ;;
   huge_window) case_huge_window ;;
+  display_killed) case_display_killed ;;
   descriptor_limits) case_descriptor_limits ;;
   address_space_limits) case_address_space_limits ;;
   *) fail "unknown case" ;;

@@ -2,7 +2,10 @@
 // Qt try: Qt ends the process when its platform cannot connect. An X
 // display is tried for real, with a connection of its own that is closed
 // again at once, so that a server that refuses us, a screen it does not
-// have or a host that does not answer all end with a message.
+// have or a host that does not answer all end with a message. A display
+// that goes away later is recognised by what Qt says as it ends.
+#include "platform/qt/display_probe.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -135,7 +138,33 @@ bool waylandReachable(const std::string& display) {
   return canConnect(path, false);
 }
 
+// What Qt's platforms say just before they end the process because the
+// connection to the display server broke (a read or write on it failed, or
+// the server closed it); the variable that names that display, and the
+// name the connection library takes when the variable is not set.
+struct ConnectionLost {
+  std::string_view message;
+  const char* variable;
+  const char* unsetName;
+};
+constexpr ConnectionLost CONNECTION_LOST[] = {
+    {"The X11 connection broke", "DISPLAY", ""},
+    {"The Wayland connection broke", "WAYLAND_DISPLAY", "wayland-0"},
+    {"The Wayland connection experienced a fatal error", "WAYLAND_DISPLAY", "wayland-0"},
+};
+
 }  // namespace
+
+std::optional<std::string> lostDisplay(const QString& message) {
+  for (const ConnectionLost& lost : CONNECTION_LOST) {
+    const auto length = static_cast<qsizetype>(lost.message.size());
+    if (message.startsWith(QLatin1String(lost.message.data(), length))) {
+      const std::string name = environment(lost.variable);
+      return name.empty() ? std::string(lost.unsetName) : name;
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> displayProblem(std::string_view withoutDisplay) {
   if (QGuiApplication::instance() != nullptr) return std::nullopt;

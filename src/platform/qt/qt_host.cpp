@@ -13,12 +13,17 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "platform/core.h"
+#include "platform/qt/display_probe.h"
 #include "platform/qt/file_chooser.h"
 #include "platform/qt/font_table.h"
 #include "platform/qt/foreign_destroy_watch.h"
@@ -469,6 +474,24 @@ void QtHost::runPump() {
 
 QtMessageHandler previousMessageHandler = nullptr;
 
+// The program's name for its own messages; never destroyed, since Qt's
+// threads may still report while the process ends.
+const std::string* programName = nullptr;
+
+// Qt's platform ends the process when the connection to its display
+// breaks, with a message of its own that Wayland's event threads may each
+// give at once. The program says it once, in its own words.
+void sayDisplayLost(const std::string& display) {
+  static std::mutex saying;
+  static bool said = false;
+  const std::lock_guard<std::mutex> lock(saying);
+  if (said) return;
+  said = true;
+  std::cerr << *programName << ": the connection to the display \"" << display
+            << "\" was lost\n"
+            << std::flush;
+}
+
 // Qt complains on standard error when the session has no runtime directory
 // (as under a system service or in a container), which nothing of the host
 // needs; standard error carries the program's own messages.
@@ -477,6 +500,12 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext& context,
   if (type == QtWarningMsg &&
       text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
     return;
+  }
+  if (type == QtWarningMsg) {
+    if (const std::optional<std::string> display = lostDisplay(text)) {
+      sayDisplayLost(*display);
+      return;
+    }
   }
   if (previousMessageHandler) previousMessageHandler(type, context, text);
 }
@@ -493,6 +522,9 @@ std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& op
   std::unique_ptr<QApplication> ownApplication;
   if (QCoreApplication::instance() == nullptr) {
     if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (programName == nullptr) {
+      programName = new std::string(std::filesystem::path(argv[0]).filename().string());
+    }
     previousMessageHandler = qInstallMessageHandler(quietMessageHandler);
     ownApplication = std::make_unique<QApplication>(argc, argv);
   }
