@@ -50,6 +50,9 @@ focus() {
   xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot focus window $1"
 }
 
+# Asked anew on every call, so that a wait sees the focus change.
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
 viewer_ended() { ! kill -0 "$viewer_pid" 2>/dev/null; }
 
 expect_exit() {
@@ -387,7 +390,7 @@ case_keys_at_once() {
   start_xserver 1024x768
   start_viewer
   id=$(find_window "The YOX-Viewer")
-  wait_until test "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ||
+  wait_until has_keyboard "$id" ||
     fail "the window did not take the keyboard (it is $(xdotool getwindowfocus 2>&1), not $id)"
   key alt+f
   sleep 0.2
@@ -474,7 +477,7 @@ works_or_ends_clearly() {
   viewer_pid=$!
   if wait_until window_shown "The YOX-Viewer"; then
     id=$(window_named "The YOX-Viewer")
-    wait_until test "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ||
+    wait_until has_keyboard "$id" ||
       fail "$limit: the window did not take the keyboard"
     key alt+f
     sleep 0.2
