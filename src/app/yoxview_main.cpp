@@ -63,15 +63,17 @@ int main(int argc, char** argv) {
   }
   yox::app::raiseOpenFileLimit();
   yox::app::shareMallocArenas();
+  // The same limits on every host, so that a run without a display ends
+  // as the desktop's would.
+  if (const auto shortage = yox::app::resourceShortage()) {
+    std::cerr << "yoxview: " << *shortage << "\n";
+    return STATUS_NO_RESOURCES;
+  }
 
   if (*choice == HostChoice::Headless) {
     platform::installHost(std::make_unique<platform::headless::HeadlessHost>());
   } else {
 #ifdef YOX_WITH_QT
-    if (const auto shortage = yox::app::resourceShortage()) {
-      std::cerr << "yoxview: " << *shortage << "\n";
-      return STATUS_NO_RESOURCES;
-    }
     const std::string withoutDisplay =
         std::string(yox::app::RENDERER_NAME) + " draws pages without one";
     if (const auto problem = platform::qt::displayProblem(withoutDisplay)) {

@@ -457,13 +457,27 @@ case_display_killed() {
   done
 }
 
-# Under a resource limit the viewer either works (its window, the menu, the
-# dialog, and the end by Alt+F4) or ends within seconds with one line that
-# names the resource and status 1; it never hangs or dies by a signal.
+shown_or_ended() { window_shown "The YOX-Viewer" || viewer_ended; }
+
+# Under a resource limit the viewer either works or ends within seconds
+# with one line that names the resource and status 1; it never hangs or
+# dies by a signal. HOST is desktop (works: its window, the keyboard, the
+# menu, the dialog, and the end by Alt+F4) or headless (works: the first
+# page and the end with status 0, silently). The words after RESOURCE run
+# the viewer (prlimit ... --); when `limited_uid` is set they switch to
+# that user, who gets a runtime and a settings directory of its own. Sets
+# `outcome` to works or ends; every wait is bounded, so a hang fails.
 works_or_ends_clearly() {
-  local limit=$1 resource=$2 id status dialog
-  start_xserver 1024x768
-  mkdir -m 700 "$work/runtime" 2>/dev/null || true
+  local host=$1 resource=$2 label id status dialog home=$work/limited
+  shift 2
+  label="$host, $*"
+  rm -rf "$home"
+  mkdir -p -m 700 "$home/runtime" "$home/config"
+  if [ -n "${limited_uid:-}" ]; then
+    chmod 711 "$work"
+    chown -R "$limited_uid:$limited_uid" "$home"
+  fi
+  [ "$host" = headless ] || start_xserver 1024x768
   # Started with only the standard descriptors, whatever the caller holds,
   # so that the limits at the boundary mean the same everywhere.
   (
@@ -471,14 +485,24 @@ works_or_ends_clearly() {
       fd=${fd##*/}
       [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
     done
-    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-      tied prlimit "$limit" -- "$yoxview"
+    if [ "$host" = headless ]; then export YOXVIEW_HOST=headless; fi
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
+      tied "$@" "$yoxview"
   ) </dev/null >"$work/viewer.out" 2>"$work/viewer.err" &
   viewer_pid=$!
-  if wait_until window_shown "The YOX-Viewer"; then
+  outcome=ends
+  if [ "$host" = headless ]; then
+    wait_until viewer_ended || fail "$label: the viewer did not end"
+    status=0
+    wait "$viewer_pid" || status=$?
+    viewer_pid=
+    if [ "$status" -eq 0 ]; then
+      [ ! -s "$work/viewer.err" ] || fail "$label: messages on standard error"
+      outcome=works
+    fi
+  elif wait_until shown_or_ended && window_shown "The YOX-Viewer"; then
     id=$(window_named "The YOX-Viewer")
-    wait_until has_keyboard "$id" ||
-      fail "$limit: the window did not take the keyboard"
+    wait_until has_keyboard "$id" || fail "$label: the window did not take the keyboard"
     key alt+f
     sleep 0.2
     key o
@@ -489,47 +513,65 @@ works_or_ends_clearly() {
     focus "$id"
     key alt+F4
     expect_exit 0
-    echo "works"
+    outcome=works
   else
-    viewer_ended || fail "$limit: neither a window nor an end"
+    viewer_ended || fail "$label: neither a window nor an end"
     status=0
     wait "$viewer_pid" || status=$?
     viewer_pid=
-    [ "$status" -eq 1 ] || fail "$limit: exit status $status, expected 1"
-    [ "$(wc -l <"$work/viewer.err")" -eq 1 ] || fail "$limit: not one line"
-    grep -q "$resource" "$work/viewer.err" || fail "$limit: no word of $resource"
-    echo "ends"
   fi
+  if [ "$outcome" = ends ]; then
+    [ "$status" -eq 1 ] || fail "$label: exit status $status, expected 1"
+    [ "$(wc -l <"$work/viewer.err")" -eq 1 ] || fail "$label: not one line"
+    grep -q "$resource" "$work/viewer.err" || fail "$label: no word of $resource"
+  fi
+  echo "$label: $outcome" >&2
   stop_servers
 }
 
+# Runs the table of cases HOST LIMIT OUTCOME (OUTCOME "any" where only a
+# clear end or a working viewer counts) for one resource; the words that
+# run the viewer are made from LIMIT by `limit_words`.
+limit_table() {
+  local resource=$1 host limit expected
+  shift
+  while read -r host limit expected; do
+    [ -n "$host" ] || continue
+    limit_words "$limit"
+    works_or_ends_clearly "$host" "$resource" "${words[@]}"
+    [ "$expected" = any ] || [ "$outcome" = "$expected" ] ||
+      fail "$host, $limit: the viewer $outcome, expected: $expected"
+  done <<<"$1"
+}
+
 case_descriptor_limits() {
-  local n outcome
-  # 64 free descriptors beyond the three standard ones are the least.
-  for n in ${LIMITS:-8 16 17 21 66 67 200}; do
-    outcome=$(works_or_ends_clearly "--nofile=$n:$n" "file descriptors")
-    echo "nofile $n: $outcome" >&2
-    case $n in
-      66) [ "$outcome" = ends ] || fail "66 descriptors: $outcome" ;;
-      67) [ "$outcome" = works ] || fail "67 descriptors: $outcome" ;;
-    esac
-  done
-  # A low soft limit under a higher hard one is raised at start.
-  outcome=$(works_or_ends_clearly "--nofile=16:200" "file descriptors")
-  [ "$outcome" = works ] || fail "a soft limit of 16 under 200: $outcome"
+  limit_words() { words=(prlimit "--nofile=$1" --); }
+  # 64 free descriptors beyond the three standard ones are the least; a low
+  # soft limit under a higher hard one is raised at start.
+  limit_table "file descriptors" "
+    desktop 8:8 any
+    desktop 16:16 any
+    desktop 17:17 any
+    desktop 21:21 any
+    desktop 66:66 ends
+    desktop 67:67 works
+    desktop 200:200 works
+    desktop 16:200 works
+    headless 66:66 ends
+    headless 67:67 works"
 }
 
 case_address_space_limits() {
-  local n outcome
+  limit_words() { words=(prlimit "--as=$(($1 * 1000000))" --); }
   # 1,000 MB is the least.
-  for n in ${LIMITS:-250 500 999 1000 1500}; do
-    outcome=$(works_or_ends_clearly "--as=$((n * 1000000))" "address space")
-    echo "as ${n}MB: $outcome" >&2
-    case $n in
-      999) [ "$outcome" = ends ] || fail "999 MB: $outcome" ;;
-      1000) [ "$outcome" = works ] || fail "1000 MB: $outcome" ;;
-    esac
-  done
+  limit_table "address space" "
+    desktop 250 any
+    desktop 500 any
+    desktop 999 ends
+    desktop 1000 works
+    desktop 1500 works
+    headless 999 ends
+    headless 1000 works"
 }
 
 case "$case_name" in
