@@ -15,8 +15,8 @@ void raiseOpenFileLimit();
 // Under a limit of address space, every thread's own malloc arena (64 MB
 // reserved each) is what runs out first; the threads then share one.
 void shareMallocArenas();
-// One line naming the resource that is too short for the desktop viewer
-// (descriptors or address space), or nothing.
+// One line naming the resource that is too short for the viewer
+// (descriptors, address space or threads), or nothing.
 std::optional<std::string> resourceShortage();
 
 }  // namespace yox::app

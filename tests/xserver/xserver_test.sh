@@ -574,6 +574,67 @@ case_address_space_limits() {
     headless 1000 works"
 }
 
+# The first N processors that the test may run on, as taskset takes them.
+first_processors() {
+  local n=$1 part cpu chosen=()
+  local -a parts
+  IFS=, read -ra parts <<<"$(awk '/^Cpus_allowed_list:/ {print $2}' /proc/self/status)"
+  for part in "${parts[@]}"; do
+    for ((cpu = ${part%-*}; cpu <= ${part#*-} && ${#chosen[@]} < n; cpu++)); do
+      chosen+=("$cpu")
+    done
+  done
+  [ "${#chosen[@]}" -eq "$n" ] || return 1
+  (IFS=,; echo "${chosen[*]}")
+}
+
+# The limit of processes counts every process and thread of the real user,
+# so its boundary holds only for a user who runs nothing else: as root, the
+# viewer runs as a user id of its own that has no process. An ordinary
+# user's count is not known, and only the limits below any count are tried.
+case_thread_limits() {
+  local all try table
+  all=$(nproc)
+  if [ "$(id -u)" -eq 0 ]; then
+    for try in $(seq 1 50); do
+      limited_uid=$((RANDOM % 20000 + 40000))
+      pgrep -U "$limited_uid" >/dev/null || break
+    done
+    ! pgrep -U "$limited_uid" >/dev/null || fail "no user id without processes"
+  fi
+  # PROCESSORS:LIMIT. The viewer needs itself, four threads (the display's
+  # event readers, the session bus, the file chooser) and one for drawing
+  # per processor it may run on.
+  limit_words() {
+    local processors=${1%:*} limit=${1#*:}
+    words=()
+    [ -z "${limited_uid:-}" ] ||
+      words=(setpriv "--reuid=$limited_uid" "--regid=$limited_uid" --clear-groups)
+    words+=(taskset -c "$(first_processors "$processors")" prlimit "--nproc=$limit" --)
+  }
+  table="
+    desktop 1:1 ends
+    desktop 1:2 ends
+    headless 1:1 ends"
+  if [ -n "${limited_uid:-}" ]; then
+    table+="
+    desktop 1:5 ends
+    desktop 1:6 works
+    headless 1:5 ends
+    headless 1:6 works"
+    if [ "$all" -ge 2 ]; then
+      table+="
+    desktop 2:6 ends
+    desktop 2:7 works
+    desktop $all:$((all + 4)) ends
+    desktop $all:$((all + 5)) works"
+    fi
+  else
+    echo "not root: the limits at the boundary are left out" >&2
+  fi
+  limit_table "threads" "$table"
+}
+
 case "$case_name" in
   startup_1024) case_startup 1024x768 "512,20,512x728" alt-f4 ;;
   startup_640) case_startup 640x480 "320,20,320x440" close-request ;;
@@ -591,6 +652,7 @@ case "$case_name" in
   display_killed) case_display_killed ;;
   descriptor_limits) case_descriptor_limits ;;
   address_space_limits) case_address_space_limits ;;
+  thread_limits) case_thread_limits ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case_name)"
