@@ -126,7 +126,7 @@ case_beside_x() {
 # box shown: one line that says the display was lost (Qt's platform says
 # it from two threads at once), status 1, no crash.
 case_display_killed() {
-  local signal state line
+  local signal state
   for signal in TERM KILL; do
     for state in window error_box; do
       echo "SIG$signal to weston under the $state" >&2
@@ -135,11 +135,7 @@ case_display_killed() {
         window) start_viewer "$document"; wait_until has_toplevel "The YOX-Viewer" ;;
         error_box) start_viewer "$work/no-such-file.yox"; wait_until has_toplevel "Error" ;;
       esac || fail "the viewer did not show its $state"
-      kill_server "$weston_pid" "$signal"
-      expect_exit 1
-      line="yoxview: the connection to the display \"$WAYLAND_DISPLAY\" was lost"
-      [ "$(cat "$work/viewer.err")" = "$line" ] ||
-        fail "standard error is not the one line \"$line\""
+      expect_display_lost "$weston_pid" "$signal" "$WAYLAND_DISPLAY"
       stop_servers
     done
   done

@@ -148,6 +148,18 @@ kill_server() {
   server_pids=("${server_pids[@]}")
 }
 
+# Kills the display server under the viewer (`viewer_pid`) and expects the
+# end of a lost display: status 1 (the caller's expect_exit) and, on the
+# viewer's standard error, only the line that names the display.
+expect_display_lost() {
+  local pid=$1 signal=$2 display=$3 line
+  kill_server "$pid" "$signal"
+  expect_exit 1
+  line="yoxview: the connection to the display \"$display\" was lost"
+  [ "$(cat "$work/viewer.err")" = "$line" ] ||
+    fail "standard error is not the one line \"$line\""
+}
+
 # When the case ends, however it ends (a driver's timeout included), the
 # viewer (`viewer_pid`, if one runs) and every server stop and the case's
 # directory goes.

@@ -425,7 +425,7 @@ case_huge_window() {
 # whatever the viewer shows at the time: one line that says so, status 1
 # and no crash (a segmentation fault is 139, a sanitizer's abort 134).
 display_killed_under() {
-  local signal=$1 state=$2 id line
+  local signal=$1 state=$2 id
   start_xserver 1024x768
   write_short_document
   case $state in
@@ -439,11 +439,7 @@ display_killed_under() {
     error_box) find_window "Error" >/dev/null ;;
     open_dialog) open_dialog "$id" >/dev/null ;;
   esac
-  kill_server "$xserver_pid" "$signal"
-  expect_exit 1
-  line="yoxview: the connection to the display \"$DISPLAY\" was lost"
-  [ "$(cat "$work/viewer.err")" = "$line" ] ||
-    fail "standard error is not the one line \"$line\""
+  expect_display_lost "$xserver_pid" "$signal" "$DISPLAY"
   stop_servers
 }
 
@@ -472,7 +468,8 @@ works_or_ends_clearly() {
   shift 2
   label="$host, $*"
   rm -rf "$home"
-  mkdir -p -m 700 "$home/runtime" "$home/config"
+  mkdir -p "$home"
+  mkdir -m 700 "$home/runtime" "$home/config"
   if [ -n "${limited_uid:-}" ]; then
     chmod 711 "$work"
     chown -R "$limited_uid:$limited_uid" "$home"
@@ -593,10 +590,10 @@ first_processors() {
 # viewer runs as a user id of its own that has no process. An ordinary
 # user's count is not known, and only the limits below any count are tried.
 case_thread_limits() {
-  local all try table
+  local all table
   all=$(nproc)
   if [ "$(id -u)" -eq 0 ]; then
-    for try in $(seq 1 50); do
+    for _ in $(seq 1 50); do
       limited_uid=$((RANDOM % 20000 + 40000))
       pgrep -U "$limited_uid" >/dev/null || break
     done
