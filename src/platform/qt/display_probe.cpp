@@ -7,6 +7,7 @@
 #include "platform/qt/display_probe.h"
 
 #include <fcntl.h>
+#include <qguiapplication_platform.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +21,10 @@
 #include <string_view>
 
 #include "platform/qt/qt_host.h"
+
+// Last: Xlib's header defines macros (None, Bool, Status) that clash with
+// other headers.
+#include <X11/Xlib.h>
 
 namespace platform::qt {
 
@@ -164,6 +169,34 @@ std::optional<std::string> lostDisplay(const QString& message) {
     }
   }
   return std::nullopt;
+}
+
+bool displayConnectionBroken() {
+  const QGuiApplication* application = qGuiApp;
+  if (application == nullptr) return false;
+  const auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  return connection != nullptr && xcb_connection_has_error(connection) != 0;
+}
+
+namespace {
+
+void (*sayXlibLoss)(const std::string& display) = nullptr;
+
+int endOnXlibConnectionLoss(Display*) {
+  if (sayXlibLoss != nullptr) sayXlibLoss(environment("DISPLAY"));
+  std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+void sayXlibConnectionLoss(void (*say)(const std::string& display)) {
+  const QGuiApplication* application = qGuiApp;
+  if (application == nullptr) return;
+  const auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->display() == nullptr) return;
+  sayXlibLoss = say;
+  XSetIOErrorHandler(&endOnXlibConnectionLoss);
 }
 
 std::optional<std::string> displayProblem(std::string_view withoutDisplay) {

@@ -506,6 +506,7 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext& context,
       sayDisplayLost(*display);
       return;
     }
+    if (displayConnectionBroken()) return;
   }
   if (previousMessageHandler) previousMessageHandler(type, context, text);
 }
@@ -527,6 +528,7 @@ std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& op
     }
     previousMessageHandler = qInstallMessageHandler(quietMessageHandler);
     ownApplication = std::make_unique<QApplication>(argc, argv);
+    sayXlibConnectionLoss(&sayDisplayLost);
   }
   return std::make_unique<QtHost>(std::move(ownApplication), options);
 }
