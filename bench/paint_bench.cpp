@@ -19,6 +19,7 @@
 // each host in a process of its own (--benchmark_filter=/640x480/fonts/).
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QString>
@@ -164,7 +165,9 @@ LOGFONT baseLogFont() {
 }
 
 enum class Position { Zero, LastFull, Largest };
-enum class Drawer { Viewer, TextLowerBound, Floor, HostReplay };
+// ViewerRead is the viewer's paint while an assistive technology listens:
+// the host then gathers the page's text for it.
+enum class Drawer { Viewer, TextLowerBound, Floor, HostReplay, ViewerRead };
 
 struct Variant {
   Drawer drawer;
@@ -182,7 +185,8 @@ std::string positionName(Position position) {
 
 std::string benchmarkName(const Config& config, const Variant& variant) {
   static constexpr const char* drawers[] = {"BM_ViewerPaint", "BM_TextLowerBound",
-                                            "BM_GlyphRunFloor", "BM_HostReplay"};
+                                            "BM_GlyphRunFloor", "BM_HostReplay",
+                                            "BM_ViewerPaintRead"};
   return std::string(drawers[static_cast<int>(variant.drawer)]) + "/" + config.key() +
          "/" + positionName(variant.position);
 }
@@ -198,7 +202,8 @@ std::vector<Variant> variantsOf(const Config& config) {
                                      {Drawer::Floor, Position::Zero},
                                      {Drawer::TextLowerBound, Position::LastFull},
                                      {Drawer::Floor, Position::LastFull},
-                                     {Drawer::HostReplay, Position::Zero}});
+                                     {Drawer::HostReplay, Position::Zero},
+                                     {Drawer::ViewerRead, Position::Zero}});
   }
   return variants;
 }
@@ -248,7 +253,12 @@ class PaintSetup {
   // position; the references draw pages of their own), and one paint, as
   // the first paint after a change of variant warms what the variant uses.
   void prepare(const Variant& variant) {
-    if (variant.drawer == Drawer::Viewer) viewer_.scrollTo(positionOf(variant.position));
+    const bool viewer =
+        variant.drawer == Drawer::Viewer || variant.drawer == Drawer::ViewerRead;
+    // Qt tells the host when a reader starts or stops listening, as its
+    // accessibility bridge does.
+    if (viewer) QAccessible::setActive(variant.drawer == Drawer::ViewerRead);
+    if (viewer) viewer_.scrollTo(positionOf(variant.position));
     draw(variant);
   }
 
@@ -257,6 +267,7 @@ class PaintSetup {
     const bool zero = variant.position == Position::Zero;
     switch (variant.drawer) {
       case Drawer::Viewer:
+      case Drawer::ViewerRead:
         viewer_.paint();
         break;
       case Drawer::TextLowerBound:
@@ -384,6 +395,11 @@ std::vector<Ratio> ratiosOf(const Config& config) {
                       viewer0, std::nullopt});
     ratios.push_back({"host_floor", "host's own drawing / floor, position 0", host0,
                       floor0, std::nullopt});
+    ratios.push_back({"reader_pos0",
+                      "viewer paint with a reader listening / without",
+                      {Drawer::ViewerRead, Position::Zero},
+                      viewer0,
+                      1.1});
   }
   return ratios;
 }
