@@ -5,6 +5,7 @@
 #include "document/document_file.h"
 #include "document/document_view.h"
 #include "platform/commdlg.h"
+#include "platform/core.h"
 #include "platform/kernel.h"
 #include "support/runtime_error.h"
 
@@ -76,6 +77,7 @@ void loadDocument() {
 
   documentBuffer = DocumentBuffer{block, length};
   initDocumentView(mainWindow, documentBuffer.handle, documentBuffer.length);
+  platform::setDocumentName(mainWindow, documentName);
 }
 
 void releaseDocument() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/types.h"
@@ -19,6 +20,11 @@ bool hasHost();
 
 // The program's instance handle; differs between running copies.
 win16::HINSTANCE programInstance();
+
+// The document that a window shows now, by the name the program opened it
+// with; the host tells it where a window's content is described (to screen
+// readers).
+void setDocumentName(win16::HWND hwnd, const std::string& name);
 
 // Host-facing entry points. Input arrives as posted messages and so takes
 // its course through the queue in order, as on the original platform.

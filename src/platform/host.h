@@ -111,6 +111,11 @@ class Host {
   virtual HostWindow createWindow(const WindowSpec& spec) = 0;
   virtual void destroyWindow(HostWindow window) = 0;
   virtual void setTitle(HostWindow window, const std::string& title) = 0;
+  // The name of the document that the window shows, as the program opened
+  // it (a path); no call: no document.
+  virtual void setDocumentName(HostWindow window, const std::string& name) {
+    (void)window, (void)name;
+  }
   virtual void setMenu(HostWindow window, const MenuData& menu) = 0;
   virtual void setScrollBar(HostWindow window, const ScrollBarState& state) = 0;
   virtual ClientSize clientSize(HostWindow window) = 0;

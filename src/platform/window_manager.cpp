@@ -218,4 +218,11 @@ Core& core() {
   return instance;
 }
 
+void setDocumentName(win16::HWND hwnd, const std::string& name) {
+  const detail::Window* window = detail::findWindow(hwnd);
+  if (window != nullptr && detail::state().host) {
+    detail::state().host->setDocumentName(window->host, name);
+  }
+}
+
 }  // namespace platform

@@ -72,6 +72,7 @@ bool ClientArea::focusNextPrevChild(bool next) {
 VerticalScrollBar::VerticalScrollBar(HostWindowWidget& owner)
     : QScrollBar(Qt::Vertical, &owner), owner_(owner) {
   setObjectName(QStringLiteral("yoxScrollBar"));
+  setAccessibleName(QStringLiteral("Document position"));
   setFocusPolicy(Qt::NoFocus);
   // The original bar offered no menu of its own; Qt's would move the thumb
   // behind the window procedure's back.
@@ -248,8 +249,13 @@ void HostWindowWidget::paintClient(QPaintEvent* event) {
 
 void HostWindowWidget::paintPresented(const QRect& rect) {
   PageText& text = surface_.text();
+  // A move of one line down, as Down and the bar's lower arrow make it.
+  const PageText::Move move = scrollState_.pos == presentedPos_ + 1
+                                  ? PageText::Move::LINE_DOWN
+                                  : PageText::Move::OTHER;
+  presentedPos_ = scrollState_.pos;
   if (text.gathering() || !text.text().isEmpty()) {
-    const PageText::Change change = text.present(rect, surface_.logicalSize());
+    const PageText::Change change = text.present(rect, surface_.logicalSize(), move);
     notifyPageChanged(client_, change, text.previousText(), text.text());
   }
   client_->update(rect);
@@ -259,6 +265,12 @@ void HostWindowWidget::setPageTextWanted(bool wanted) {
   if (surface_.text().gathering() == wanted) return;
   surface_.text().setGathering(wanted);
   if (wanted) input_.repaintRequested(id_);
+}
+
+void HostWindowWidget::setDocumentName(const QString& path) {
+  if (documentName_ == path) return;
+  documentName_ = path;
+  notifyDocumentNamed(client_);
 }
 
 void HostWindowWidget::clientResized() {

@@ -94,6 +94,9 @@ class HostWindowWidget final : public QWidget {
   // Whether the paints gather the page's text for screen readers; switched
   // on, the page is painted again.
   void setPageTextWanted(bool wanted);
+  // The document that the window shows, by its path; empty for none.
+  void setDocumentName(const QString& path);
+  const QString& documentName() const { return documentName_; }
 
   // From the client area and the scroll bar.
   void paintClient(QPaintEvent* event);
@@ -125,6 +128,9 @@ class HostWindowWidget final : public QWidget {
   ClientArea* client_ = nullptr;
   VerticalScrollBar* bar_ = nullptr;
   ScrollBarState scrollState_;
+  // The bar's position when the page was last presented.
+  int presentedPos_ = 0;
+  QString documentName_;
   bool inScrollAction_ = false;
   bool framePlaced_ = false;
   int wheelRemainder_ = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -77,6 +78,7 @@ class QtHost final : public Host, private WindowInput {
   HostWindow createWindow(const WindowSpec& spec) override;
   void destroyWindow(HostWindow window) override;
   void setTitle(HostWindow window, const std::string& title) override;
+  void setDocumentName(HostWindow window, const std::string& name) override;
   void setMenu(HostWindow window, const MenuData& menu) override;
   void setScrollBar(HostWindow window, const ScrollBarState& state) override;
   ClientSize clientSize(HostWindow window) override;
@@ -218,9 +220,8 @@ void QtHost::drawText(HostWindow window, const TextDraw& text) {
   surface.drawText(*font, text);
   // Gathered here rather than in the surface's drawing, whose loop over the
   // glyphs runs a tenth slower with a call beside it, even one that returns.
-  if (surface.text().gathering() && font->face) {
-    surface.text().addRun(text.x, text.y, text.bytes, *font->face, surface.logicalSize());
-  }
+  if (surface.text().gathering())
+    surface.text().addRun(text, *font, surface.logicalSize());
 }
 
 void QtHost::drawLine(HostWindow window, const LineDraw& line) {
@@ -293,6 +294,13 @@ void QtHost::destroyWindow(HostWindow window) {
 void QtHost::setTitle(HostWindow window, const std::string& title) {
   if (HostWindowWidget* widget = find(window)) {
     widget->setWindowTitle(decodeWindows1252(title));
+  }
+}
+
+void QtHost::setDocumentName(HostWindow window, const std::string& name) {
+  // A path is bytes in the file system's encoding.
+  if (HostWindowWidget* widget = find(window)) {
+    widget->setDocumentName(QFile::decodeName(QByteArray::fromStdString(name)));
   }
 }
 

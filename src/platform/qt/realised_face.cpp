@@ -29,13 +29,14 @@ FaceLibrary& processLibrary() {
 }  // namespace
 
 RealisedFace::RealisedFace(const FaceKey& key, FaceLibrary& library)
-    : metrics_(library.realise(key)) {
+    : metrics_(library.realise(key)), weight_(key.weight), italic_(key.italic != 0) {
   if (metrics_.file.path.empty()) return;
   const QByteArray& bytes = fileBytes(metrics_.file.path);
   if (bytes.isEmpty()) return;
   rawFont_.loadFromData(bytes, metrics_.pixelSize, QFont::PreferDefaultHinting);
   if (!rawFont_.isValid()) return;
-  font_.setFamilies({rawFont_.familyName()});
+  family_ = rawFont_.familyName();
+  font_.setFamilies({family_});
   font_.setPixelSize(metrics_.pixelSize);
   font_.setWeight(rawFont_.weight() >= QFont::DemiBold ? QFont::Bold : QFont::Normal);
   font_.setItalic(rawFont_.style() != QFont::StyleNormal);

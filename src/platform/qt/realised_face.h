@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <QString>
 #include <cstdint>
 #include <span>
 
@@ -28,7 +29,12 @@ class RealisedFace {
   // and style at that size for the widgets that take one.
   const QFont& font() const { return font_; }
   const QRawFont& rawFont() const { return rawFont_; }
+  // The family of the face's file; empty when no file draws it.
+  const QString& family() const { return family_; }
 
+  // The weight and slant that the logical font asked for.
+  int weight() const { return weight_; }
+  bool italic() const { return italic_; }
   int pixelSize() const { return metrics_.pixelSize; }
   int cellHeight() const { return metrics_.cellHeight; }
   int ascent() const { return metrics_.ascent; }
@@ -45,8 +51,11 @@ class RealisedFace {
 
  private:
   FaceMetrics metrics_;
+  int weight_ = 0;
+  bool italic_ = false;
   QFont font_;
   QRawFont rawFont_;
+  QString family_;
 };
 
 }  // namespace platform::qt
