@@ -15,7 +15,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info gtk-update-icon-cache libxml2-utils librsvg2-bin groff-base
   poppler-utils appstream bash-completion
-  qt6-wayland weston dbus at-spi2-core python3-pyatspi
+  qt6-wayland weston dbus at-spi2-core python3-pyatspi orca
   clang-14 libclang-rt-14-dev
 )
 for group in "$@"; do

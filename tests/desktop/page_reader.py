@@ -48,7 +48,7 @@ def traced_page(yoxrender, document, width, height, scroll):
         x, y, w, h = record["x"], record["y"], record["w"], record["h"]
         if x >= width or y >= height or x + w <= 0 or y + h <= 0:
             continue
-        runs.append(dict(x=x, y=y, w=w, h=h,
+        runs.append(dict(x=x, y=y, w=w, h=h, record=record,
                          text="".join(character(ord(c)) for c in record["text"])))
     text = ""
     lines = []  # (start offset, end offset, runs of the line)
@@ -103,6 +103,64 @@ def check_page(page, origin, expected, lines, label):
                     label, run["text"], x - ox, run["x"] + run["w"]))
 
 
+def rgb(colorref):
+    """AT-SPI's "r,g,b" of a COLORREF (0x00bbggrr)."""
+    return "%d,%d,%d" % (colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF)
+
+
+def check_attributes(page, lines, label):
+    """Every run's text attributes are those its paint was drawn with."""
+    text = page.queryText()
+    for _, _, runs in lines:
+        for run in runs:
+            record = run["record"]
+            attributes, start, end = text.getAttributeRun(run["offset"], False)
+            told = dict(a.split(":", 1) for a in attributes)
+            want = {"weight": str(record["weight"] or 400),
+                    "style": "italic" if record["italic"] else "normal",
+                    "underline": "single" if record["underline"] else "none",
+                    "fg-color": rgb(record["fg"]), "bg-color": rgb(record["bg"])}
+            got = {k: told.get(k) for k in want}
+            if got != want or not told.get("family-name") or not told.get("size"):
+                fail("%s: %r is told %r, drawn %r" % (label, run["text"], told, want))
+            if not start <= run["offset"] < run["offset"] + len(run["text"]) <= end:
+                fail("%s: the attributes of %r reach %d..%d" % (label, run["text"], start,
+                                                               end))
+
+
+def check_caret_and_selection(page, expected, label):
+    """A reader's caret and selection: placed, read back, and read by line,
+    word and character around them."""
+    text = page.queryText()
+    lines = expected.split("\n")
+    second = len(lines[0]) + 1
+    word = lines[1].split()[0]
+    if not text.setCaretOffset(second) or text.caretOffset != second:
+        fail("%s: the caret is at %d, not %d" % (label, text.caretOffset, second))
+    told = text.getTextAtOffset(second, pyatspi.TEXT_BOUNDARY_LINE_START)
+    if (told[0], told[1]) != (lines[1] + "\n", second):
+        fail("%s: the line at the caret is %r" % (label, told))
+    told = text.getTextAtOffset(second, pyatspi.TEXT_BOUNDARY_WORD_START)
+    if told[0].strip() != word:
+        fail("%s: the word at the caret is %r, not %r" % (label, told, word))
+    told = text.getTextAtOffset(second + 1, pyatspi.TEXT_BOUNDARY_CHAR)
+    if told[0] != lines[1][1]:
+        fail("%s: the character after the caret is %r" % (label, told))
+    if not text.addSelection(second, second + len(word)) or text.getNSelections() != 1:
+        fail("%s: the selection was not taken" % label)
+    if tuple(text.getSelection(0)) != (second, second + len(word)):
+        fail("%s: the selection is %r" % (label, text.getSelection(0)))
+    text.setSelection(0, 0, 3)
+    if tuple(text.getSelection(0)) != (0, 3):
+        fail("%s: the selection was not moved: %r" % (label, text.getSelection(0)))
+    if not text.removeSelection(0) or text.getNSelections() != 0:
+        fail("%s: the selection was not removed" % label)
+    if text.setCaretOffset(len(expected) + 1) and text.caretOffset == len(expected) + 1:
+        fail("%s: the caret went past the page" % label)
+    return "caret at %d on %r; word %r; selection placed, moved and removed" % (
+        second, lines[1][:30], word)
+
+
 def main():
     yoxrender, document, transcript_path = sys.argv[1:4]
     transcript = []
@@ -141,6 +199,11 @@ def main():
 
     bar = wait_for("the scroll bar", scroll_bar)
     page = wait_for("the page", page_object)
+    name = document.rsplit("/", 1)[-1]
+    wait_for("the page named %r" % name, lambda: page.name == name)
+    if bar.name != "Document position":
+        fail("the scroll bar is named %r" % bar.name)
+    transcript.append("names: page %r, scroll bar %r" % (page.name, bar.name))
     with open(document, "rb") as f:
         line_ends = min(f.read().count(b"\r"), 32767)
 
@@ -163,7 +226,9 @@ def main():
     first, first_lines = traced_page(yoxrender, document, width, height, 0)
     wait_for("the first page's text", lambda: page.queryText().getText(0, -1) == first)
     check_page(page, origin, first, first_lines, "first page")
-    transcript.append("text (%d characters, %d lines):" % (len(first), len(first_lines)))
+    check_attributes(page, first_lines, "first page")
+    transcript.append("text (%d characters, %d lines, attributes as drawn):" % (
+        len(first), len(first_lines)))
     transcript.extend("  | " + l for l in first.split("\n")[:6])
     transcript.append("  | ...")
 
@@ -182,12 +247,13 @@ def main():
             return False
 
         def settled():
-            if "object:text-changed:insert" in events:
+            if "object:text-caret-moved" in events:
                 pyatspi.Registry.stop()
                 return False
             return True
 
-        kinds = ("object:text-changed", "object:visible-data-changed")
+        kinds = ("object:text-changed", "object:visible-data-changed",
+                 "object:text-caret-moved")
         pyatspi.Registry.registerEventListener(heard, *kinds)
         # The viewer learns of the listener through the registry; give that
         # a moment before acting.
@@ -196,7 +262,8 @@ def main():
         GLib.timeout_add(TIMEOUT_S * 1000, lambda: pyatspi.Registry.stop() or False)
         pyatspi.Registry.start()
         pyatspi.Registry.deregisterEventListener(heard, *kinds)
-        for wanted in ("object:text-changed:delete", "object:text-changed:insert"):
+        for wanted in ("object:text-changed:delete", "object:text-changed:insert",
+                       "object:text-caret-moved"):
             if wanted not in events:
                 fail("%s: no %s event (heard %r)" % (what, wanted, events))
         transcript.append("%s: heard %s" % (what, ", ".join(sorted(set(events)))))
@@ -208,6 +275,9 @@ def main():
         fail("Page Down: yoxrender draws the same page")
     wait_for("the text after Page Down", lambda: page.queryText().getText(0, -1) == second)
     check_page(page, origin, second, second_lines, "after Page Down")
+    if page.queryText().caretOffset != 0:
+        fail("after Page Down: the caret is at %d" % page.queryText().caretOffset)
+    transcript.append(check_caret_and_selection(page, second, "after Page Down"))
     transcript.append("scroll bar: %g" % bar.queryValue().currentValue)
     transcript.extend("  | " + l for l in second.split("\n")[:3])
     transcript.append("  | ...")

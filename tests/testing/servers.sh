@@ -107,6 +107,47 @@ start_accessibility_bus() {
     variant:boolean:true >/dev/null || fail "cannot switch accessibility on"
 }
 
+# Tells the programs that start from now on that a screen reader listens.
+enable_screen_reader() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
+    string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
+    fail "cannot switch the screen reader on"
+}
+
+# Orca 43 on the accessibility bus, its settings in a home of its own, and
+# speech going nowhere but its debug log (`orca_log`), where it writes
+# "SPEECH OUTPUT: '...'" for every utterance: the speech-dispatcher that it
+# would start is a command that does not exist, at an address that nobody
+# serves. Orca is started as /usr/bin/orca starts it, but without that
+# script's check for another Orca of the same user, which ends any other
+# Orca on the machine (--replace) or refuses to start beside one, and with
+# its log written line by line, so that a test reads each utterance as soon
+# as Orca says it.
+start_orca() {
+  orca_log=$work/orca.debug
+  mkdir -p "$work/orca-home"
+  enable_screen_reader
+  HOME=$work/orca-home XDG_CONFIG_HOME=$work/orca-home/config \
+    XDG_DATA_HOME=$work/orca-home/data XDG_CACHE_HOME=$work/orca-home/cache \
+    SPEECHD_CMD=$work/no-speech-dispatcher SPEECHD_ADDRESS=unix_socket:$work/no-speechd.sock \
+    tied /usr/bin/python3 -c '
+import sys
+from orca import debug
+debug.debugLevel = debug.LEVEL_ALL
+debug.eventDebugLevel = debug.LEVEL_OFF
+debug.debugFile = open(sys.argv[1], "w", buffering=1)
+from orca import orca
+manager = orca.getSettingsManager()
+manager.activate(None, {})
+sys.path.insert(0, manager.getPrefsDir())
+sys.exit(orca.main())
+' "$orca_log" >"$work/orca.log" 2>&1 &
+  orca_pid=$!
+  wait_until grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$orca_log" 2>/dev/null ||
+    fail "Orca did not start"
+}
+
 # The launcher's own bus daemon and the registry it started stop after it.
 stop_accessibility_bus() {
   [ -n "${a11y_launcher_pid:-}" ] || return 0
@@ -161,9 +202,9 @@ expect_display_lost() {
 }
 
 # When the case ends, however it ends (a driver's timeout included), the
-# viewer (`viewer_pid`, if one runs) and every server stop and the case's
-# directory goes.
+# viewer (`viewer_pid`, if one runs), Orca (`orca_pid`) and every server
+# stop and the case's directory goes.
 end_cleanly() {
-  trap 'stop "${viewer_pid:-}" || true; stop_accessibility_bus || true; stop_servers; rm -rf "$work"' EXIT
+  trap 'stop "${viewer_pid:-}" || true; stop "${orca_pid:-}" || true; stop_accessibility_bus || true; stop_servers; rm -rf "$work"' EXIT
   trap 'exit 143' TERM INT HUP
 }
