@@ -244,7 +244,8 @@ class PageRuns {
   explicit PageRuns(QSize client = QSize(300, 100)) : client_(client) {
     page.setGathering(true);
   }
-  void add(int x, int y, const char* text, HostFontObject font, COLORREF color = 0) {
+  void add(int x, int y, const char* text, HostFontObject font, COLORREF color = 0,
+           BackgroundMode mode = BackgroundMode::Opaque) {
     TextDraw draw;
     draw.x = x;
     draw.y = y;
@@ -252,6 +253,7 @@ class PageRuns {
         std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
     draw.textColor = color;
     draw.backColor = 0xFFFFFF;
+    draw.mode = mode;
     page.addRun(draw, font, client_);
   }
   void add(int x, int y, const char* text) { add(x, y, text, font()); }
@@ -313,12 +315,7 @@ TEST(PageText, EachRunKeepsTheLookItWasDrawnWith) {
   runs.add(5, 40, "plain");
   runs.add(100, 40, "same");
   runs.add(5, 56, "marked", marked);
-  TextDraw clear;
-  clear.x = 5;
-  clear.y = 72;
-  clear.bytes = std::span(reinterpret_cast<const std::uint8_t*>("clear"), 5);
-  clear.mode = BackgroundMode::Transparent;
-  runs.page.addRun(clear, PageRuns::font(), QSize(300, 100));
+  runs.add(5, 72, "clear", PageRuns::font(), 0, BackgroundMode::Transparent);
   runs.present();
   const PageText& page = runs.page;
   ASSERT_EQ(page.text(), QStringLiteral("Title\nplain\tsame\nmarked\nclear\n"));
