@@ -12,7 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "app/quoted_name.h"
 
 namespace yox::app {
 
@@ -21,25 +22,33 @@ namespace {
 // Bytes gathered before they go to the descriptor in one write.
 constexpr std::size_t BUFFER_BYTES = 64 * 1024;
 
-// Temporaries that a signal handler must remove. The handler reads only
-// these fixed slots: a path is complete before its slot is armed, and the
-// slot is disarmed before the path changes.
+// Outputs that a signal handler must take back: temporaries to remove, and
+// files written in place to empty again (by their descriptor, whatever
+// happens to their name meanwhile). The handler reads only these fixed
+// slots: a slot is complete before it is armed, and disarmed before it
+// changes.
 constexpr int PENDING_SLOTS = 4;
-struct PendingTemporary {
+struct PendingOutput {
   volatile std::sig_atomic_t armed = 0;
+  volatile std::sig_atomic_t inPlace = -1;  // the descriptor of a file written in place
   char path[PATH_MAX] = {};
 };
-std::array<PendingTemporary, PENDING_SLOTS> pending;
+std::array<PendingOutput, PENDING_SLOTS> pending;
 std::array<bool, PENDING_SLOTS> slotTaken{};
 
-// Signals that end the program and have to take its temporaries with them.
+// Signals that end the program and have to take its outputs back with them.
 // SIGPIPE is among them: a reader of one output that goes away ends the
 // program while another output may still be a temporary.
 constexpr std::array<int, 4> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-extern "C" void removeTemporariesAndEnd(int signalNumber) {
-  for (PendingTemporary& slot : pending) {
-    if (slot.armed) ::unlink(slot.path);
+extern "C" void takeOutputsBackAndEnd(int signalNumber) {
+  for (PendingOutput& slot : pending) {
+    if (!slot.armed) continue;
+    if (slot.inPlace < 0) {
+      ::unlink(slot.path);
+    } else if (::ftruncate(slot.inPlace, 0) != 0) {
+      // Nothing more can be done about it here.
+    }
   }
   // The handler was installed for one delivery only: the signal raised
   // again now takes its default action and ends the program as it would
@@ -57,7 +66,7 @@ void installHandlersOnce() {
     // A signal the caller chose to ignore (nohup) stays ignored.
     if (previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = removeTemporariesAndEnd;
+    action.sa_handler = takeOutputsBackAndEnd;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     ::sigaction(signalNumber, &action, nullptr);
@@ -97,20 +106,10 @@ int takeSlot() {
 
 void releaseSlot(int slot) {
   if (slot < 0) return;
-  pending[static_cast<std::size_t>(slot)].armed = 0;
+  PendingOutput& record = pending[static_cast<std::size_t>(slot)];
+  record.armed = 0;
+  record.inPlace = -1;
   slotTaken[static_cast<std::size_t>(slot)] = false;
-}
-
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // ".NAME.XXXXXX" beside the target, or a short name where that would be
@@ -139,31 +138,15 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// Names of the system's own files that stand for descriptors and devices
-// (/dev/stdout, /dev/fd/3, /proc/self/fd/1): written in place even where
-// they lead to a regular file, which belongs to whoever opened it.
-bool isSystemName(const std::string& path) {
-  return path.starts_with("/dev/") || path.starts_with("/proc/");
-}
-
-bool fileIdentity(const std::string& path, struct stat& st) {
-  if (path == OUTPUT_STANDARD) return ::fstat(STDOUT_FILENO, &st) == 0;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
-
-bool isSameFile(const std::string& output, const std::string& input) {
-  struct stat out {};
-  struct stat in {};
-  if (!fileIdentity(output, out) || ::stat(input.c_str(), &in) != 0) return false;
-  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
-}
 
 OutputFile::~OutputFile() { abandon(); }
 
-bool OutputFile::fail(int error) {
-  if (error_ == 0) error_ = error != 0 ? error : EIO;
+bool OutputFile::fail(int error, std::string reason) {
+  if (error_ == 0) {
+    error_ = error != 0 ? error : EIO;
+    reason_ = std::move(reason);
+  }
   return false;
 }
 
@@ -171,49 +154,61 @@ bool OutputFile::open(const std::string& path) {
   abandon();
   path_ = path;
   error_ = 0;
+  reason_.clear();
   buffer_.clear();
   buffer_.reserve(BUFFER_BYTES);
 
-  if (path == OUTPUT_STANDARD) {
-    fd_ = STDOUT_FILENO;
-    ownsDescriptor_ = false;
-    target_ = Target::Direct;
-    return true;
-  }
-
-  struct stat st {};
-  mode_t keptMode = 0;
-  bool exists = false;
-  if (::stat(path.c_str(), &st) == 0) {
-    exists = true;
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    if (!S_ISREG(st.st_mode) || isSystemName(path)) {
-      // A device, a FIFO, a socket or a descriptor's name: written in place,
-      // never replaced.
+  const OutputPlan plan = planOutput(path);
+  switch (plan.route) {
+    case OutputRoute::Refused:
+      return fail(plan.error, plan.reason);
+    case OutputRoute::Standard:
+      fd_ = STDOUT_FILENO;
+      ownsDescriptor_ = false;
+      target_ = Target::Direct;
+      return true;
+    case OutputRoute::Direct:
       fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) return fail(errno);
       ownsDescriptor_ = true;
       target_ = Target::Direct;
       return true;
-    }
-    // Only a file that could be written in place may be replaced: the name
-    // of a file that the caller may not change stays as it is.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
-    keptMode = st.st_mode & 0777;
-  } else if (errno != ENOENT) {
-    return fail(errno);
+    case OutputRoute::InPlace:
+      return openInPlace(plan);
+    case OutputRoute::Replaced:
+      return openTemporary(plan);
   }
+  return fail(EINVAL);
+}
 
-  // A link to a file is followed: the file behind it gets the new bytes and
-  // the link stays a link.
-  finalPath_ = path;
-  if (exists) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(
-        ::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved) return fail(errno);
-    finalPath_ = resolved.get();
+bool OutputFile::openInPlace(const OutputPlan& plan) {
+  installHandlersOnce();
+  SignalsHeld held;
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  // Still the empty file that was looked at: one that another program has
+  // changed in the meantime is not ours to empty.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 ||
+      st.st_dev != plan.device || st.st_ino != plan.inode) {
+    ::close(fd);
+    return fail(EAGAIN, "changed by another program while it was opened");
   }
+  const int slot = takeSlot();
+  if (slot >= 0) {
+    PendingOutput& record = pending[static_cast<std::size_t>(slot)];
+    record.inPlace = fd;
+    record.armed = 1;
+  }
+  fd_ = fd;
+  ownsDescriptor_ = true;
+  pendingSlot_ = slot;
+  target_ = Target::InPlace;
+  return true;
+}
 
+bool OutputFile::openTemporary(const OutputPlan& plan) {
+  finalPath_ = plan.target;
   installHandlersOnce();
   const std::string prefix = temporaryPrefix(finalPath_);
   if (prefix.size() + 6 >= PATH_MAX) return fail(ENAMETOOLONG);
@@ -228,10 +223,16 @@ bool OutputFile::open(const std::string& path) {
       if (errno == EEXIST) continue;
       const int error = errno;
       releaseSlot(slot);
+      // The file itself may be written; its directory takes no new name.
+      if (plan.exists && (error == EACCES || error == EPERM || error == EROFS)) {
+        return fail(error, "cannot be replaced in the directory " +
+                               quotedName(directoryOf(finalPath_)) + ": " +
+                               std::strerror(error));
+      }
       return fail(error);
     }
     if (slot >= 0) {
-      PendingTemporary& record = pending[static_cast<std::size_t>(slot)];
+      PendingOutput& record = pending[static_cast<std::size_t>(slot)];
       std::memcpy(record.path, candidate.c_str(), candidate.size() + 1);
       record.armed = 1;
     }
@@ -241,7 +242,7 @@ bool OutputFile::open(const std::string& path) {
     pendingSlot_ = slot;
     target_ = Target::Replaced;
     // The file it replaces keeps its permissions.
-    if (exists && ::fchmod(fd_, keptMode) != 0) {
+    if (plan.exists && ::fchmod(fd_, plan.mode) != 0) {
       fail(errno);
       abandon();
       return false;
@@ -281,6 +282,12 @@ bool OutputFile::flushBuffer() {
   return written;
 }
 
+bool OutputFile::flush() {
+  if (target_ == Target::None) return fail(EBADF);
+  if (error_ != 0) return false;
+  return flushBuffer();
+}
+
 void OutputFile::closeDescriptor() {
   if (fd_ >= 0 && ownsDescriptor_) ::close(fd_);
   fd_ = -1;
@@ -294,13 +301,17 @@ bool OutputFile::finish() {
     abandon();
     return false;
   }
-  // The bytes are on the disk before the name points at them. Standard
-  // output stays open for the rest of the program; a device or FIFO of our
-  // own is closed, and its close can fail too.
-  if (target_ == Target::Replaced && ::fsync(fd_) != 0) fail(errno);
-  if (ownsDescriptor_ && ::close(fd_) != 0) fail(errno);
-  fd_ = -1;
-  ownsDescriptor_ = false;
+  // The bytes are on the disk before the name points at them, or before a
+  // file written in place counts as done. Standard output stays open for the
+  // rest of the program; a device or FIFO of our own is closed, and its
+  // close can fail too. A file written in place stays open until commit(),
+  // so that a failure until then can still empty it.
+  if (target_ != Target::Direct && ::fsync(fd_) != 0) fail(errno);
+  if (target_ != Target::InPlace) {
+    if (ownsDescriptor_ && ::close(fd_) != 0) fail(errno);
+    fd_ = -1;
+    ownsDescriptor_ = false;
+  }
   if (error_ != 0) {
     abandon();
     return false;
@@ -319,6 +330,12 @@ bool OutputFile::commit() {
     }
     SignalsHeld held;
     releaseSlot(pendingSlot_);
+  } else if (target_ == Target::InPlace) {
+    // Every byte is on the disk already: what the close may still report
+    // changes nothing of the file.
+    SignalsHeld held;
+    releaseSlot(pendingSlot_);
+    closeDescriptor();
   }
   pendingSlot_ = -1;
   temporaryPath_.clear();
@@ -328,6 +345,13 @@ bool OutputFile::commit() {
 }
 
 void OutputFile::abandon() {
+  if (target_ == Target::InPlace) {
+    // Empty again, as the caller made it; the slot stays armed until the
+    // file is, so that a signal meanwhile empties it too.
+    SignalsHeld held;
+    if (fd_ >= 0 && ::ftruncate(fd_, 0) == 0) ::fsync(fd_);
+    releaseSlot(pendingSlot_);
+  }
   closeDescriptor();
   if (target_ == Target::Replaced) {
     SignalsHeld held;
@@ -342,7 +366,9 @@ void OutputFile::abandon() {
 }
 
 std::string OutputFile::failureText() const {
-  const std::string name = path_ == OUTPUT_STANDARD ? "standard output" : path_;
+  const std::string name =
+      path_ == OUTPUT_STANDARD ? "standard output" : quotedName(path_);
+  if (!reason_.empty()) return name + ": " + reason_;
   return name + ": " + std::strerror(error_ != 0 ? error_ : EIO);
 }
 

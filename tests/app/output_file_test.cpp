@@ -1,15 +1,18 @@
 // What yoxrender writes never costs anything that it did not make: every
-// failure path against a device node, a FIFO, a read-only file, a full
-// device and the input document itself, and the end by a signal.
+// failure path against a device node, a FIFO, a read-only file, an empty
+// file, a link, a full device and the input document itself; names under
+// /dev and /proc; two outputs that are one file; and the end by a signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -32,7 +35,8 @@ constexpr const char* DOCUMENT_TEXT =
 const std::vector<std::string> RUNNER_FILES = {"stdout", "stderr"};
 
 // What can be seen of a path without opening it for writing: its kind,
-// inode, device, mode, size and, for a regular file, its bytes.
+// inode, device, mode, size and, for a regular file, its bytes, for a link,
+// where it leads.
 struct Identity {
   bool exists = false;
   mode_t mode = 0;
@@ -53,6 +57,7 @@ Identity identityOf(const fs::path& path) {
   id.device = st.st_rdev;
   id.size = st.st_size;
   if (S_ISREG(st.st_mode)) id.bytes = readFile(path);
+  if (S_ISLNK(st.st_mode)) id.bytes = fs::read_symlink(path).string();
   return id;
 }
 
@@ -89,6 +94,8 @@ class OutputFileTest : public YoxrenderTest {
   void TearDown() override {
     if (fifoReader_ >= 0) ::close(fifoReader_);
     fifoReader_ = -1;
+    // A directory locked by a test is opened again, so that it can go.
+    if (fs::exists(file("locked"))) fs::permissions(file("locked"), fs::perms::all);
     YoxrenderTest::TearDown();
   }
 
@@ -127,6 +134,27 @@ class OutputFileTest : public YoxrenderTest {
                               ~fs::perms::group_exec & ~fs::perms::others_exec);
     return path;
   }
+  // An empty file, as a thumbnail service makes one for the output.
+  std::string emptyFile() {
+    const std::string path = document("empty.png", "").string();
+    ::chmod(path.c_str(), 0666);
+    return path;
+  }
+  std::string danglingLink() {
+    const std::string path = file("dangling.png").string();
+    fs::create_symlink(file("missing/x.png"), path);
+    return path;
+  }
+  // A file that may be written, in a directory that takes no new names.
+  std::string fileInLockedDirectory() {
+    fs::create_directory(file("locked"));
+    const std::string path = document("locked/kept.png", "an older image").string();
+    ::chmod(path.c_str(), 0666);
+    fs::permissions(file("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    return path;
+  }
 
  protected:
   std::string doc_;
@@ -136,7 +164,7 @@ class OutputFileTest : public YoxrenderTest {
 // One target in one role, broken in one way: the program fails, says so in
 // one line, and every path is as it was.
 TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
-  enum class Kind { Full, Fifo, ReadOnly, Writable };
+  enum class Kind { Full, Fifo, ReadOnly, Writable, Empty, Dangling, LockedDirectory };
   const struct {
     const char* name;
     Kind kind;
@@ -146,6 +174,10 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
       {"FIFO", Kind::Fifo, &OutputFileTest::fifo},
       {"read-only file", Kind::ReadOnly, &OutputFileTest::readOnlyFile},
       {"writable file", Kind::Writable, &OutputFileTest::writableFile},
+      {"empty file", Kind::Empty, &OutputFileTest::emptyFile},
+      {"link to a missing file", Kind::Dangling, &OutputFileTest::danglingLink},
+      {"file in a locked directory", Kind::LockedDirectory,
+       &OutputFileTest::fileInLockedDirectory},
   };
   enum class Failure { OwnWrite, MissingDocument, OtherOutputFull, FileSizeLimit };
   const struct {
@@ -163,7 +195,8 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
         SCOPED_TRACE(role + " into a " + target.name + " when " + f.name);
         const bool succeeds =
             f.failure == Failure::OwnWrite &&
-            (target.kind == Kind::Fifo || target.kind == Kind::Writable);
+            (target.kind == Kind::Fifo || target.kind == Kind::Writable ||
+             target.kind == Kind::Empty);
         if (succeeds) continue;  // writing into these works: see OutputsReachTheirTargets
         TearDown();
         SetUp();
@@ -187,6 +220,7 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
         const std::vector<std::string> before = entriesOf(dir_);
         std::map<std::string, Identity> identities;
         for (const std::string& name : before) identities[name] = identityOf(file(name));
+        const Identity targetBefore = identityOf(path);
 
         const RunResult r = run(args, wrapper);
 
@@ -200,12 +234,25 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
           if (name == "stdout" || name == "stderr") continue;
           EXPECT_TRUE(identityOf(file(name)) == identity) << name << " changed";
         }
+        EXPECT_TRUE(identityOf(path) == targetBefore) << path << " changed";
+        if (target.kind == Kind::LockedDirectory) {
+          EXPECT_EQ(entriesOf(file("locked")), std::vector<std::string>{"kept.png"});
+        }
         EXPECT_EQ(readFile(doc_), DOCUMENT_TEXT);
 
+        // Names refused when they are opened, before anything else.
+        const bool refused = target.kind == Kind::ReadOnly ||
+                             target.kind == Kind::Dangling ||
+                             target.kind == Kind::LockedDirectory;
         int status = 1;
         std::string reason;
         if (target.kind == Kind::ReadOnly) {
           reason = "Permission denied";
+        } else if (target.kind == Kind::Dangling) {
+          reason = "a symbolic link to a missing file";
+        } else if (target.kind == Kind::LockedDirectory) {
+          reason = "cannot be replaced in the directory " + file("locked").string() +
+                   ": Permission denied";
         } else if (f.failure == Failure::MissingDocument) {
           status = 254;
         } else if (target.kind == Kind::Full) {
@@ -218,7 +265,7 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
         if (status == 1) {
           EXPECT_EQ(r.err.rfind("yoxrender: ", 0), 0u) << r.err;
           EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-          if (f.failure != Failure::OtherOutputFull || target.kind == Kind::ReadOnly) {
+          if (f.failure != Failure::OtherOutputFull || refused) {
             EXPECT_EQ(r.err, "yoxrender: " + path + ": " + reason + "\n");
           }
         }
@@ -262,8 +309,10 @@ TEST_F(OutputFileTest, OutputThatIsTheDocumentIsAUsageError) {
 }
 
 // Outputs that work: a regular file is replaced whole and keeps its mode, a
-// new one gets the mode of the umask, and a device, a FIFO and standard
-// output are written in place.
+// new one gets the mode of the umask, a link to a file has the file behind
+// it replaced and stays a link, an empty file is written in place (a caller
+// that keeps it open reads the output from its own descriptor), and a
+// device, a FIFO and standard output are written in place.
 TEST_F(OutputFileTest, OutputsReachTheirTargets) {
   const std::string old = writableFile();
   fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write);
@@ -281,6 +330,41 @@ TEST_F(OutputFileTest, OutputsReachTheirTargets) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(identityOf(fresh).mode & 0777, 0666 & ~mask);
 
+  const std::string behind = document("behind.trace", "older bytes").string();
+  fs::create_symlink("behind.trace", file("link.trace"));
+  r = run({"--metrics", "fixed", "--trace", file("link.trace").string(), doc_});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fs::read_symlink(file("link.trace")), "behind.trace");
+  EXPECT_EQ(readFile(behind).rfind("{\"op\":\"paint\"", 0), 0u);
+
+  for (const std::vector<std::string>& output :
+       {std::vector<std::string>{"--metrics", "fixed", "--trace"},
+        std::vector<std::string>{"-o"}}) {
+    SCOPED_TRACE(output.back() + " into an empty file");
+    const std::string empty = file("made-by-caller.png").string();
+    writeFile(empty, "");
+    ::chmod(empty.c_str(), 0640);
+    const Identity made = identityOf(empty);
+    const int callers = ::open(empty.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(callers, 0);
+    std::vector<std::string> args = output;
+    args.insert(args.end(), {empty, doc_});
+    r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Identity written = identityOf(empty);
+    EXPECT_EQ(written.inode, made.inode);
+    EXPECT_EQ(written.mode, made.mode);
+    std::string seen(16, '\0');
+    const ssize_t got = ::pread(callers, seen.data(), seen.size(), 0);
+    ::close(callers);
+    ASSERT_GT(got, 0) << "the caller's descriptor reads an empty file";
+    seen.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(written.bytes.substr(0, seen.size()), seen);
+    EXPECT_TRUE(seen.starts_with(output.back() == "-o" ? "\x89PNG" : "{\"op\":\"paint\""))
+        << seen;
+    fs::remove(empty);
+  }
+
   const std::string pipe = fifo();
   r = run({"--metrics", "fixed", "--trace", pipe, doc_});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -297,8 +381,141 @@ TEST_F(OutputFileTest, OutputsReachTheirTargets) {
   }
   EXPECT_EQ(r.out.rfind("{\"op\":\"paint\"", 0), 0u) << "/dev/stdout is written in place";
   EXPECT_TRUE(S_ISCHR(identityOf("/dev/null").mode));
-  EXPECT_EQ(entriesOf(dir_), (std::vector<std::string>{"doc.yox", "new.trace", "old.png",
-                                                       "pipe.png", "stderr", "stdout"}));
+  EXPECT_EQ(entriesOf(dir_), (std::vector<std::string>{
+                                 "behind.trace", "doc.yox", "link.trace", "new.trace",
+                                 "old.png", "pipe.png", "stderr", "stdout"}));
+}
+
+// A shell word that stands for `text` as it is.
+std::string shellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// The set-up of a /dev of its own in a private mount namespace: a tmpfs with
+// null and full (nodes of their own as root; in a user namespace, which may
+// make no nodes, the machine's two bound onto files of the tmpfs), the link
+// stdout -> /proc/self/fd/1 as on the machine, and a link that leads
+// nowhere. It ends the script with status 99 when any of that fails.
+constexpr const char* OWN_DEV_SETUP = R"(
+own_dev() {
+  stage=$1/stage
+  mkdir -p "$stage" || return 1
+  if ! mknod "$stage/probe" c 1 3 2>/dev/null; then
+    for n in null full; do
+      : >"$stage/$n" && mount --bind "/dev/$n" "$stage/$n" || return 1
+    done
+    bound=1
+  fi
+  mount -t tmpfs -o mode=755 yoxdev /dev || return 1
+  for node in "null 3" "full 7"; do
+    set -- $node
+    if [ -n "${bound:-}" ]; then
+      : >"/dev/$1" && mount --bind "$stage/$1" "/dev/$1" || return 1
+    else
+      mknod -m 666 "/dev/$1" c 1 "$2" || return 1
+    fi
+  done
+  ln -s /proc/self/fd/1 /dev/stdout && ln -s /nonexistent /dev/dangling
+}
+own_dev "$1" 2>setup.err || exit 99
+find /dev -printf '%y %m %i %s %l %p\n' | sort >dev.before
+)";
+
+// Nothing is ever made, renamed or removed under /dev or /proc, however the
+// name is spelled; a name there that leads nowhere, and a standard output
+// that is closed or open for reading only, are failures. Run in a mount
+// namespace of the test's own, with a /dev of its own, which holds exactly
+// what it held before once every case has run.
+TEST_F(OutputFileTest, SystemNamesAreNeverMadeOrReplaced) {
+  fs::create_directory_symlink("/dev", file("to-dev"));
+  enum class Stdout { File, Closed, ReadOnly };
+  const std::string bad = "yoxrender: standard output: Bad file descriptor\n";
+  const std::string under = ": no file is made under ";
+  const struct {
+    std::vector<std::string> args;
+    Stdout out;
+    int status;
+    std::string err;
+    std::string written = {};  // how standard output starts
+  } cases[] = {
+      {{"--trace", "/dev/stdout"},
+       Stdout::Closed,
+       1,
+       "yoxrender: /dev/stdout: a symbolic link to a missing file\n"},
+      {{"--trace", "-"}, Stdout::Closed, 1, bad},
+      {{"--trace", "-"}, Stdout::ReadOnly, 1, bad},
+      {{"--trace", "/proc/self/fd/1"},
+       Stdout::Closed,
+       1,
+       "yoxrender: /proc/self/fd/1" + under + "/proc\n"},
+      {{"--trace", "/dev/new.trace"},
+       Stdout::File,
+       1,
+       "yoxrender: /dev/new.trace" + under + "/dev\n"},
+      {{"--trace", "//tmp/../dev/new.trace"},
+       Stdout::File,
+       1,
+       "yoxrender: //tmp/../dev/new.trace" + under + "/dev\n"},
+      {{"-o", file("to-dev/new.png").string()},
+       Stdout::File,
+       1,
+       "yoxrender: " + file("to-dev/new.png").string() + under + "/dev\n"},
+      {{"--trace", "/dev/dangling"},
+       Stdout::File,
+       1,
+       "yoxrender: /dev/dangling: a symbolic link to a missing file\n"},
+      {{"--trace", "/dev/full"},
+       Stdout::File,
+       1,
+       "yoxrender: /dev/full: No space left on device\n"},
+      {{"--trace", "/dev/null"}, Stdout::File, 0, ""},
+      {{"--trace", "/dev/stdout"}, Stdout::File, 0, "", "{\"op\":\"paint\""},
+  };
+  std::string script = OWN_DEV_SETUP;
+  int number = 0;
+  for (const auto& c : cases) {
+    const std::string n = std::to_string(number++);
+    std::string command = shellWord(YOXRENDER_PATH);
+    // A trace alone needs no fonts.
+    if (c.args.front() == "--trace") command += " --metrics fixed";
+    for (const std::string& a : c.args) command += " " + shellWord(a);
+    command += " " + shellWord(doc_);
+    command += c.out == Stdout::Closed     ? " >&-"
+               : c.out == Stdout::ReadOnly ? " 1</dev/null"
+                                           : " >out." + n;
+    script += command + " 2>err." + n + "; echo $? >status." + n + "\n";
+  }
+  script += "find /dev -printf '%y %m %i %s %l %p\\n' | sort >dev.after\n";
+  writeFile(file("cases.sh"), script);
+
+  const std::vector<std::string> unshare =
+      ::geteuid() == 0
+          ? std::vector<std::string>{"unshare", "--mount", "--propagation", "private"}
+          : std::vector<std::string>{"unshare", "--user",        "--map-root-user",
+                                     "--mount", "--propagation", "private"};
+  std::string command = "cd " + shellWord(dir_.string()) + " &&";
+  for (const std::string& word : unshare) command += " " + word;
+  command += " sh cases.sh " + shellWord(dir_.string()) + " >namespace.out 2>&1";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    GTEST_SKIP() << "no mount namespace with a /dev of its own (" << unshare.front()
+                 << " --mount): " << readFile(file("namespace.out"))
+                 << readFile(file("setup.err"));
+  }
+  number = 0;
+  for (const auto& c : cases) {
+    const std::string n = std::to_string(number++);
+    SCOPED_TRACE(c.args.back() + " (case " + n + ")");
+    EXPECT_EQ(readFile(file("status." + n)), std::to_string(c.status) + "\n");
+    EXPECT_EQ(readFile(file("err." + n)), c.err);
+    if (!c.written.empty()) {
+      EXPECT_TRUE(readFile(file("out." + n)).starts_with(c.written));
+    }
+  }
+  EXPECT_EQ(readFile(file("dev.after")), readFile(file("dev.before")));
+  EXPECT_NE(readFile(file("dev.before")).find(" /dev/stdout\n"), std::string::npos);
 }
 
 // Ended by a signal while an output is still a temporary: the temporary
