@@ -2,11 +2,13 @@
 // without a display, makes exactly one paint, and writes what it drew as a
 // drawing trace, or as a PNG, PDF or SVG page, or a thumbnail.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "app/output_file.h"
 #include "app/page_name_pattern.h"
 #include "app/program_identity.h"
+#include "app/quoted_name.h"
 #include "app/sink_stream.h"
 #include "platform/byte_sink.h"
 #include "platform/core.h"
@@ -38,8 +41,9 @@ constexpr int STATUS_BAD_OPTIONS = 2;
 
 constexpr std::string_view USAGE =
     "usage: yoxrender [--size WxH] [--scroll N] [--metrics fixed|fonts]\n"
-    "                 [--trace FILE|-] [-o OUT.png|OUT.pdf|OUT.svg] [--scale F]\n"
-    "                 [--thumbnail SIZE] [--pages all] DOCUMENT\n"
+    "                 [--trace FILE|-] [-o OUT|-] [--format png|pdf|svg]\n"
+    "                 [--scale F] [--thumbnail SIZE] [--pages all] [--] DOCUMENT\n"
+    "       yoxrender --help | -h | --version\n"
     "\n"
     "Lays out the first page of a YOX document as the viewer paints it, without\n"
     "a display, and writes what was drawn.\n"
@@ -50,22 +54,28 @@ constexpr std::string_view USAGE =
     "                       n bytes as n * (h / 2) pixels wide\n"
     "  --metrics fonts      the real fonts, drawn off screen (default)\n"
     "  --trace FILE|-       write the drawing trace of the paint (- for stdout)\n"
-    "  -o OUT               write the page; the extension picks the format:\n"
-    "                       .png image, .pdf document (text stays text, faces\n"
-    "                       embedded, 96 pixels per inch), .svg drawing\n"
-    "                       (needs fonts)\n"
+    "  -o OUT|-             write the page to OUT (- for stdout); the extension\n"
+    "                       picks the format unless --format does: .png image,\n"
+    "                       .pdf document (text stays text, faces embedded, 96\n"
+    "                       pixels per inch), .svg drawing (needs fonts)\n"
+    "  --format FORMAT      png, pdf or svg, whatever OUT is called: so that a\n"
+    "                       FIFO, a device or - can take the page\n"
     "  --scale F            draw the same layout at F device pixels per pixel,\n"
     "                       from 0.01 to 16 (default 1; needs -o)\n"
-    "  --thumbnail SIZE     draw the page at the scale that makes its longer side\n"
-    "                       SIZE pixels (needs -o, implies --metrics fonts)\n"
+    "  --thumbnail SIZE     draw the first page at the scale that makes its longer\n"
+    "                       side SIZE pixels (needs -o, implies --metrics fonts;\n"
+    "                       no --scroll)\n"
     "  --pages all          write the whole document, page by page as a reader\n"
     "                       scrolls it: into one PDF, or into PNG or SVG files\n"
     "                       named by a pattern with one number, as page-%03d.png\n"
-    "  --help               show this text\n"
+    "  --                   what follows is DOCUMENT, even when it starts with -\n"
+    "  -h, --help           show this text\n"
+    "  --version            show the version\n"
     "\n"
     "The exit status is the viewer's: 0, or the run-time error number modulo 256;\n"
     "1 when an output cannot be written or its image would be too large;\n"
-    "2 for bad options, an empty DOCUMENT name, or an output that is DOCUMENT.\n";
+    "2 for bad options, an empty DOCUMENT name, an output that is DOCUMENT, or\n"
+    "two outputs that are one file.\n";
 
 enum class Metrics : std::uint8_t { Fixed, Fonts };
 
@@ -76,6 +86,7 @@ struct RenderOptions {
   bool metricsGiven = false;
   std::optional<std::string> tracePath;
   std::optional<std::string> outputPath;
+  std::optional<platform::raster::PageFormat> formatGiven;
   platform::raster::PageFormat format = platform::raster::PageFormat::Png;
   std::optional<double> scale;
   std::optional<int> thumbnail;
@@ -85,10 +96,11 @@ struct RenderOptions {
 };
 
 struct HelpRequest {};
+struct VersionRequest {};
 struct UsageError {
   std::string message;
 };
-using ParseResult = std::variant<RenderOptions, HelpRequest, UsageError>;
+using ParseResult = std::variant<RenderOptions, HelpRequest, VersionRequest, UsageError>;
 
 template <typename Integer>
 std::optional<Integer> parseInteger(std::string_view text) {
@@ -107,19 +119,24 @@ std::optional<std::int16_t> parseExtent(std::string_view text) {
   return value;
 }
 
-// The format of an output file, by its extension (in any case).
+// A format by its name, "png", "pdf" or "svg", in any case.
+std::optional<platform::raster::PageFormat> formatNamed(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (lower == "png") return platform::raster::PageFormat::Png;
+  if (lower == "pdf") return platform::raster::PageFormat::Pdf;
+  if (lower == "svg") return platform::raster::PageFormat::Svg;
+  return std::nullopt;
+}
+
+// The format of an output file, by its extension.
 std::optional<platform::raster::PageFormat> formatOf(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   const std::size_t slash = path.rfind('/');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
     return std::nullopt;
   }
-  std::string extension(path.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  if (extension == "png") return platform::raster::PageFormat::Png;
-  if (extension == "pdf") return platform::raster::PageFormat::Pdf;
-  if (extension == "svg") return platform::raster::PageFormat::Svg;
-  return std::nullopt;
+  return formatNamed(path.substr(dot + 1));
 }
 
 // A scale: a plain decimal number from 0.01 to 16.
@@ -157,11 +174,12 @@ ParseResult parseOptions(int argc, char** argv) {
       continue;
     }
     if (arg == "--help" || arg == "-h") return HelpRequest{};
+    if (arg == "--version") return VersionRequest{};
 
     const bool takesValue = arg == "--size" || arg == "--scroll" || arg == "--metrics" ||
-                            arg == "--trace" || arg == "-o" || arg == "--thumbnail" ||
-                            arg == "--scale" || arg == "--pages";
-    if (!takesValue) return UsageError{"unknown option " + std::string(arg)};
+                            arg == "--trace" || arg == "-o" || arg == "--format" ||
+                            arg == "--thumbnail" || arg == "--scale" || arg == "--pages";
+    if (!takesValue) return UsageError{"unknown option " + yox::app::quotedName(arg)};
     if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
     const std::string_view value = argv[++i];
 
@@ -185,10 +203,10 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--trace") {
       options.tracePath = std::string(value);
     } else if (arg == "-o") {
-      const auto format = formatOf(value);
-      if (!format) return UsageError{"-o needs a file name ending in .png, .pdf or .svg"};
       options.outputPath = std::string(value);
-      options.format = *format;
+    } else if (arg == "--format") {
+      options.formatGiven = formatNamed(value);
+      if (!options.formatGiven) return UsageError{"--format needs png, pdf or svg"};
     } else if (arg == "--pages") {
       if (value != "all") return UsageError{"--pages needs all"};
       options.allPages = true;
@@ -208,15 +226,31 @@ ParseResult parseOptions(int argc, char** argv) {
   if (!document) return UsageError{"no DOCUMENT given"};
   if (document->empty()) return UsageError{"the DOCUMENT name is empty"};
   options.document = *document;
+  if (options.outputPath) {
+    const auto format =
+        options.formatGiven ? options.formatGiven : formatOf(*options.outputPath);
+    if (!format) {
+      return UsageError{
+          "-o needs a name ending in .png, .pdf or .svg, or --format png, pdf "
+          "or svg"};
+    }
+    options.format = *format;
+  } else if (options.formatGiven) {
+    return UsageError{"--format needs -o OUT"};
+  }
   // Writing the output would destroy the document before it is read.
   for (const auto& [option, output] :
        {std::pair{"--trace", &options.tracePath}, std::pair{"-o", &options.outputPath}}) {
     if (*output && yox::app::isSameFile(**output, *document)) {
-      return UsageError{std::string(option) + " " + **output + " is the DOCUMENT itself"};
+      return UsageError{std::string(option) + " " + yox::app::quotedName(**output) +
+                        " is the DOCUMENT itself"};
     }
   }
   if (options.thumbnail) {
     if (!options.outputPath) return UsageError{"--thumbnail needs -o OUT"};
+    if (options.scroll) {
+      return UsageError{"--thumbnail draws the first page: no --scroll"};
+    }
     if (options.scale) return UsageError{"--thumbnail and --scale exclude each other"};
     if (options.metricsGiven && options.metrics == Metrics::Fixed) {
       return UsageError{"--thumbnail needs --metrics fonts"};
@@ -312,6 +346,13 @@ bool nextPage(std::ostream* trace) {
   return true;
 }
 
+// "image of W×H<what>: N bytes", what a message says of the page's image.
+std::string imageText(platform::ClientSize pixels, std::string_view what) {
+  return "image of " + std::to_string(pixels.width) + "\u00D7" +
+         std::to_string(pixels.height) + std::string(what) + ": " +
+         std::to_string(platform::raster::imageBytes(pixels)) + " bytes";
+}
+
 // Writes the page painted last, and the further pages that `morePages`
 // paints while it returns true, into `file`, and finishes it; the text of
 // the failure when that fails.
@@ -326,11 +367,19 @@ std::optional<std::string> writePages(yox::app::OutputFile& file,
   bool written = writer->addPage(window);
   while (written && morePages()) written = writer->addPage(window);
   written = writer->finish() && written;
+  const bool outOfMemory = writer->outOfMemory();
   writer.reset();
   if (written && file.finish()) return std::nullopt;
   if (file.error() != 0) return file.failureText();
   file.abandon();
-  return "cannot encode the page for " + file.path();
+  if (outOfMemory && options.format == platform::raster::PageFormat::Png) {
+    return "out of memory for an " +
+           imageText(platform::raster::scaledSize(options.size, scale), "");
+  }
+  if (outOfMemory) {
+    return "out of memory for the page for " + yox::app::quotedName(file.path());
+  }
+  return "cannot encode the page for " + yox::app::quotedName(file.path());
 }
 
 // Writes each page into a file of its own, named by the pattern, each one
@@ -362,11 +411,8 @@ void writeOutput(const RenderOptions& options, platform::raster::RasterHost& ras
   if (options.format == platform::raster::PageFormat::Png) {
     // Refused before anything is allocated for it.
     const platform::ClientSize pixels = platform::raster::scaledSize(options.size, scale);
-    const std::uint64_t bytes = platform::raster::imageBytes(pixels);
-    if (bytes > platform::raster::RASTER_MAX_IMAGE_BYTES) {
-      fail("image of " + std::to_string(pixels.width) + "\u00D7" +
-           std::to_string(pixels.height) + " too large: " + std::to_string(bytes) +
-           " bytes");
+    if (platform::raster::imageBytes(pixels) > platform::raster::RASTER_MAX_IMAGE_BYTES) {
+      fail(imageText(pixels, " too large"));
     }
   }
   std::optional<std::string> failure;
@@ -385,8 +431,16 @@ void writeOutput(const RenderOptions& options, platform::raster::RasterHost& ras
 
 int main(int argc, char** argv) {
   const ParseResult parsed = parseOptions(argc, argv);
-  if (std::holds_alternative<HelpRequest>(parsed)) {
-    std::cout << USAGE;
+  const bool help = std::holds_alternative<HelpRequest>(parsed);
+  if (help || std::holds_alternative<VersionRequest>(parsed)) {
+    // The version is the project's, given to the build by CMake.
+    std::cout << (help ? USAGE : "yoxrender " YOX_VERSION "\n");
+    // A standard output that takes nothing is a failure like any other.
+    if (!std::cout.flush()) {
+      std::cerr << "yoxrender: standard output: "
+                << std::strerror(errno != 0 ? errno : EIO) << "\n";
+      return STATUS_FAILED;
+    }
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {

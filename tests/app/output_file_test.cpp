@@ -445,6 +445,7 @@ TEST_F(OutputFileTest, SystemNamesAreNeverMadeOrReplaced) {
        1,
        "yoxrender: /dev/stdout: a symbolic link to a missing file\n"},
       {{"--trace", "-"}, Stdout::Closed, 1, bad},
+      {{"--format", "png", "-o", "-"}, Stdout::Closed, 1, bad},
       {{"--trace", "-"}, Stdout::ReadOnly, 1, bad},
       {{"--trace", "/proc/self/fd/1"},
        Stdout::Closed,
@@ -472,6 +473,7 @@ TEST_F(OutputFileTest, SystemNamesAreNeverMadeOrReplaced) {
        "yoxrender: /dev/full: No space left on device\n"},
       {{"--trace", "/dev/null"}, Stdout::File, 0, ""},
       {{"--trace", "/dev/stdout"}, Stdout::File, 0, "", "{\"op\":\"paint\""},
+      {{"--format", "svg", "-o", "/dev/stdout"}, Stdout::File, 0, "", "<?xml"},
   };
   std::string script = OWN_DEV_SETUP;
   int number = 0;

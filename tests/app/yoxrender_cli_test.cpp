@@ -1,6 +1,9 @@
 // yoxrender run as a program: its options, exit statuses and outputs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,60 +19,91 @@
 
 namespace {
 
+using yox::test::numberedLines;
 using yox::test::readFile;
 using yox::test::RunResult;
 using yox::test::writeFile;
 using yox::test::YoxrenderTest;
 namespace fs = std::filesystem;
 
-TEST_F(YoxrenderTest, HelpPrintsTheUsageOnStandardOutput) {
-  const RunResult r = run({"--help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("usage: yoxrender [--size WxH] [--scroll N]", 0), 0u) << r.out;
-  EXPECT_EQ(r.err, "");
+// The usage and the version, the one that the build was made with, go to
+// standard output; one that takes nothing is a failure.
+TEST_F(YoxrenderTest, HelpAndVersionGoToStandardOutput) {
+  const std::string usage = "usage: yoxrender [--size WxH] [--scroll N]";
+  const struct {
+    std::vector<std::string> args;
+    std::string starts;
+  } cases[] = {
+      {{"--help"}, usage},
+      {{"-h"}, usage},
+      {{"--version"}, "yoxrender " YOX_VERSION "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with(c.starts)) << r.out;
+    if (c.args.front() == "--version") {
+      EXPECT_EQ(r.out, c.starts);
+    }
+    EXPECT_EQ(r.err, "");
+  }
+  const RunResult closed = run({"--version"}, {"sh", "-c", "exec \"$0\" \"$@\" >&-"});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "yoxrender: standard output: Bad file descriptor\n");
 }
 
 TEST_F(YoxrenderTest, BadOptionsGiveTheUsageAndStatus2) {
   const std::string doc = document("a.yox", "a").string();
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--bogus", doc},
-      {"--size", "0x10", doc},
-      {"--size", "10", doc},
-      {"--size", "40000x10", doc},
-      {"--size", "10x10x", doc},
-      {"--scroll", "x", doc},
-      {"--scroll", "40000", doc},
-      {"--metrics", "exact", doc},
-      {"--trace"},
-      {doc, doc},
-      {""},
-      {"--thumbnail", "64", doc},
-      {"--thumbnail", "0", "-o", "x.png", doc},
-      {"--thumbnail", "64", "-o", "x.png", "--metrics", "fixed", doc},
-      {"--metrics", "fixed", "-o", "x.png", doc},
-      {"-o", "x.txt", doc},
-      {"-o", "x", doc},
-      {"-o", "png.d/x", doc},
-      {"--scale", "2", doc},
-      {"--scale", "0", "-o", "x.png", doc},
-      {"--scale", "17", "-o", "x.png", doc},
-      {"--scale", "1e1", "-o", "x.png", doc},
-      {"--scale", "2", "--thumbnail", "64", "-o", "x.png", doc},
-      {"--pages", "all", doc},
-      {"--pages", "2", "-o", "x.pdf", doc},
-      {"--pages", "all", "--scroll", "3", "-o", "x.pdf", doc},
-      {"--pages", "all", "--thumbnail", "64", "-o", "x-%d.png", doc},
-      {"--pages", "all", "-o", "x.png", doc},
-      {"--pages", "all", "-o", "x-%s.svg", doc},
-      {"--pages", "all", "-o", "x-%d-%d.png", doc},
+  const struct {
+    std::vector<std::string> args;
+    std::string said = {};  // what the message has to name, where it matters
+  } cases[] = {
+      {{}},
+      {{"--bogus", doc}},
+      {{"--size", "0x10", doc}},
+      {{"--size", "10", doc}},
+      {{"--size", "40000x10", doc}},
+      {{"--size", "10x10x", doc}},
+      {{"--scroll", "x", doc}},
+      {{"--scroll", "40000", doc}},
+      {{"--metrics", "exact", doc}},
+      {{"--trace"}},
+      {{doc, doc}},
+      {{""}},
+      {{"--thumbnail", "64", doc}},
+      {{"--thumbnail", "0", "-o", "x.png", doc}},
+      {{"--thumbnail", "64", "-o", "x.png", "--metrics", "fixed", doc}},
+      {{"--metrics", "fixed", "-o", "x.png", doc}},
+      {{"-o", "x.txt", doc}},
+      {{"-o", "x", doc}, "--format"},
+      {{"-o", "png.d/x", doc}},
+      {{"--scale", "2", doc}},
+      {{"--scale", "0", "-o", "x.png", doc}},
+      {{"--scale", "17", "-o", "x.png", doc}},
+      {{"--scale", "1e1", "-o", "x.png", doc}},
+      {{"--scale", "2", "--thumbnail", "64", "-o", "x.png", doc}},
+      {{"--pages", "all", doc}},
+      {{"--pages", "2", "-o", "x.pdf", doc}},
+      {{"--pages", "all", "--scroll", "3", "-o", "x.pdf", doc}},
+      {{"--pages", "all", "--thumbnail", "64", "-o", "x-%d.png", doc}},
+      {{"--pages", "all", "-o", "x.png", doc}},
+      {{"--pages", "all", "-o", "x-%s.svg", doc}},
+      {{"--pages", "all", "-o", "x-%d-%d.png", doc}},
+      {{"--pages", "all", "--format", "svg", "-o", "x", doc}},
+      {{"--format", doc}},
+      {{"-o", "-", doc}, "--format"},
+      {{"--format", "gif", "-o", "x.png", doc}, "--format needs png, pdf or svg"},
+      {{"--format", "png", doc}, "--format needs -o"},
+      {{"--thumbnail", "64", "--scroll", "3", "-o", "x.png", doc}, "no --scroll"},
   };
-  for (const auto& args : cases) {
+  for (const auto& c : cases) {
     std::string shown;
-    for (const auto& a : args) shown += a + " ";
-    const RunResult r = run(args);
+    for (const auto& a : c.args) shown += a + " ";
+    const RunResult r = run(c.args);
     EXPECT_EQ(r.status, 2) << shown;
     EXPECT_NE(r.err.find("yoxrender: "), std::string::npos) << shown;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << shown << r.err;
     EXPECT_NE(r.err.find("usage: yoxrender"), std::string::npos) << shown;
     EXPECT_EQ(r.out, "") << shown;
   }
@@ -395,14 +429,6 @@ TEST_F(YoxrenderTest, OutputFailuresAreOneMessageAndLeaveNothingBehind) {
   }
 }
 
-// The lines of a document of numbered lines, as many as `count`, each
-// "line N" with N its scroll position.
-std::string numberedLines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 // Every page starts at the first line that the page before did not show
 // whole: 480 / 16 = 30 lines a page, no line lost, none twice.
 TEST_F(YoxrenderTest, AllPagesAreThePagesOfScrollingPageByPage) {
@@ -506,18 +532,110 @@ TEST_F(YoxrenderTest, TraceOnlyMemoryDoesNotGrowWithTheSize) {
 }
 
 // An image whose pixels cannot be had is reported as that, in one line, and
-// leaves no file.
-TEST_F(YoxrenderTest, ImageThatCannotBeAllocatedIsTooLarge) {
+// leaves no file: one larger than the host makes any is refused before it is
+// drawn, and one that the address space has no room for is out of memory.
+TEST_F(YoxrenderTest, ImageThatCannotBeAllocatedIsReported) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitized program's shadow memory does not fit under the limit";
 #endif
   const std::string doc = document("a.yox", "Text").string();
   const std::string out = file("page.png").string();
-  const RunResult r = run({"--size", "20000x20000", "-o", out, doc},
-                          {"prlimit", "--as=1000000000", "--"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "yoxrender: image of 20000\u00d720000 too large: 1600000000 bytes\n");
-  EXPECT_FALSE(std::filesystem::exists(out));
+  const struct {
+    const char* size;
+    const char* limit;
+    std::string err;
+  } cases[] = {
+      {"20000x20000", "--as=1000000000",
+       "yoxrender: image of 20000\u00d720000 too large: 1600000000 bytes\n"},
+      {"8192x8192", "--as=100000000",
+       "yoxrender: out of memory for an image of 8192\u00d78192: 268435456 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r =
+        run({"--size", c.size, "-o", out, doc}, {"prlimit", c.limit, "--"});
+    EXPECT_EQ(r.status, 1) << c.size;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+// --format chooses the format whatever the output is called: a name without
+// an extension or with another one, standard output, a FIFO, and the pages
+// of a pattern.
+TEST_F(YoxrenderTest, FormatChoosesTheFormatForAnyName) {
+  const std::string doc = document("a.yox", PAGE).string();
+  const std::string pipe = file("pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // A reader there already, so that opening it for writing does not wait;
+  // the small page fits into the pipe.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string holder;  // the file that holds the page; "-" for standard output
+    std::string starts;
+  } cases[] = {
+      {{"--format", "png", "-o", file("page").string()}, "page", "\x89PNG"},
+      {{"--format", "pdf", "-o", file("page.png").string()}, "page.png", "%PDF-"},
+      {{"--format", "svg", "-o", "-"}, "-", "<?xml"},
+      {{"--format", "png", "-o", pipe}, "pipe", "\x89PNG"},
+      {{"--pages", "all", "--format", "png", "-o", file("page-%d").string()},
+       "page-1",
+       "\x89PNG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 1]);
+    std::vector<std::string> args = {"--size", "64x48"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(doc);
+    const RunResult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string held;
+    if (c.holder == "-") {
+      held = r.out;
+    } else if (c.holder == "pipe") {
+      held.resize(64 * 1024);
+      const ssize_t got = ::read(reader, held.data(), held.size());
+      held.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    } else {
+      held = readFile(file(c.holder));
+    }
+    EXPECT_TRUE(held.starts_with(c.starts)) << held.substr(0, 16);
+  }
+  ::close(reader);
+}
+
+// Names with control bytes, blanks or quotes are quoted in messages as
+// coreutils quotes them, so that every message stays one line.
+TEST_F(YoxrenderTest, MessagesQuoteNamesOnOneLine) {
+  const std::string doc = document("a.yox", "a").string();
+  const std::string dir = file("no").string() + "/";
+  const std::string newline = file("x\ny").string();
+  std::filesystem::create_hard_link(doc, newline);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--trace", dir + "a\nb"}, "'" + dir + "a'$'\\n''b': No such file or directory"},
+      {{"--trace", dir + "tab\there"},
+       "'" + dir + "tab'$'\\t''here': No such file or directory"},
+      {{"--trace", dir + "\x1b[31mred"},
+       "'" + dir + "'$'\\033''[31mred': No such file or directory"},
+      {{"--trace", dir + "it's"}, "\"" + dir + "it's\": No such file or directory"},
+      {{"--trace", dir + "two words"},
+       "'" + dir + "two words': No such file or directory"},
+      {{"--trace", newline},
+       "--trace '" + file("x").string() + "'$'\\n''y' is the DOCUMENT itself"},
+      {{"--bo\ngus"}, "unknown option '--bo'$'\\n''gus'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--metrics", "fixed"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(doc);
+    const RunResult r = run(args);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "yoxrender: " + c.line + "\n");
+  }
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string numberedLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
 void YoxrenderTest::SetUp() {
   dir_ = fs::temp_directory_path() /
          ("yoxrender-cli-" + std::to_string(::getpid()) + "-" +

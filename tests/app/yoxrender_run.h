@@ -21,6 +21,9 @@ struct RunResult {
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+// The text of a document of numbered lines, as many as `count`, each
+// "line N" with N its scroll position.
+std::string numberedLines(int count);
 
 class YoxrenderTest : public ::testing::Test {
  protected:

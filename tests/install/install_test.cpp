@@ -291,8 +291,11 @@ TEST_F(InstalledTree, BashCompletesYoxrendersOptionsValuesAndDocuments) {
   } cases[] = {
       {"yoxrender --s", {"--scale", "--scroll", "--size"}},
       {"yoxrender -",
-       {"--", "--help", "--metrics", "--pages", "--scale", "--scroll", "--size",
-        "--thumbnail", "--trace", "-o"}},
+       {"--", "--format", "--help", "--metrics", "--pages", "--scale", "--scroll",
+        "--size", "--thumbnail", "--trace", "--version", "-h", "-o"}},
+      {"yoxrender --format ''", {"pdf", "png", "svg"}},
+      {"yoxrender --format png -o ''",
+       {"-", "-dash.yox", "a.yox", "b.YOX", "notes.txt", "out.png", "sub"}},
       {"yoxrender --pages ''", {"all"}},
       {"yoxrender --metrics ''", {"fixed", "fonts"}},
       {"yoxrender --size ''", {"1024x768", "640x480", "800x600"}},
@@ -348,14 +351,17 @@ TEST_F(InstalledTree, ThumbnailerDrawsTheFirstPageWithYoxrender) {
   for (std::size_t i = 1; i + 1 < exec.size(); ++i) argumentOf[exec[i]] = exec[i + 1];
   EXPECT_EQ(argumentOf["--thumbnail"], "%s");
   EXPECT_EQ(argumentOf["-o"], "%o");
+  // The caller names the file it asks for as it likes.
+  EXPECT_EQ(argumentOf["--format"], "png");
   if (!YOX_HAVE_YOXRENDER || !YOX_WITH_DESKTOP_HOST) {
     GTEST_SKIP() << "yoxrender cannot draw pixels in this build";
   }
 
-  // Run the entry as a file manager would, with its own size and paths.
+  // Run the entry as a file manager would, with its own size and paths (a
+  // temporary name without an extension, as GNOME's factory gives).
   const std::map<std::string, std::string> fields = {
       {"%s", "128"},
-      {"%o", (scratch() / "thumbnail.png").string()},
+      {"%o", (scratch() / "thumbnail").string()},
       {"%i", (prefix() / DOC_DIR / "examples/tour.yox").string()},
   };
   std::string command = quoted((prefix() / BIN_DIR / "yoxrender").string());
@@ -366,7 +372,7 @@ TEST_F(InstalledTree, ThumbnailerDrawsTheFirstPageWithYoxrender) {
   }
   const CommandResult thumbnail = run(command);
   ASSERT_EQ(thumbnail.status, 0) << command << "\n" << thumbnail.output;
-  const PngInfo png = readPngInfo(scratch() / "thumbnail.png");
+  const PngInfo png = readPngInfo(scratch() / "thumbnail");
   ASSERT_TRUE(png.valid);
   EXPECT_EQ(std::max(png.width, png.height), 128u);
   EXPECT_GT(std::min(png.width, png.height), 0u);

@@ -51,6 +51,7 @@ class PngWriter final : public PageWriter {
         static_cast<double>(pixels.height) / std::max<int>(1, page->size().height));
     page->replay(cr);
     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    outOfMemory_ = cairo_status(cr) == CAIRO_STATUS_NO_MEMORY;
     cairo_destroy(cr);
     const bool ok = drawn && cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
                     encodePng(image, sink_);
@@ -59,12 +60,14 @@ class PngWriter final : public PageWriter {
   }
 
   bool finish() override { return written_; }
+  bool outOfMemory() const override { return outOfMemory_; }
 
  private:
   double scale_;
   ByteSink& sink_;
   PageLookup pages_;
   bool written_ = false;
+  bool outOfMemory_ = false;
 };
 
 // A PDF of any number of pages, or an SVG of one.
@@ -108,6 +111,7 @@ class VectorWriter final : public PageWriter {
     page->replay(cr);
     cairo_show_page(cr);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && !stream_.failed;
+    outOfMemory_ = cairo_status(cr) == CAIRO_STATUS_NO_MEMORY;
     cairo_destroy(cr);
     ++pagesWritten_;
     return ok;
@@ -116,8 +120,11 @@ class VectorWriter final : public PageWriter {
   bool finish() override {
     if (surface_ == nullptr) return false;
     cairo_surface_finish(surface_);
+    outOfMemory_ =
+        outOfMemory_ || cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY;
     return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && !stream_.failed;
   }
+  bool outOfMemory() const override { return outOfMemory_; }
 
  private:
   PageFormat format_;
@@ -126,6 +133,7 @@ class VectorWriter final : public PageWriter {
   std::string creator_;
   cairo_surface_t* surface_ = nullptr;
   int pagesWritten_ = 0;
+  bool outOfMemory_ = false;
 };
 
 }  // namespace

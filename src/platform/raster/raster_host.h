@@ -44,6 +44,8 @@ class PageWriter {
   virtual bool addPage(HostWindow window) = 0;
   // Completes the file; false when that failed.
   virtual bool finish() = 0;
+  // True when a page failed because memory for it could not be had.
+  virtual bool outOfMemory() const = 0;
 };
 
 class RasterHost final : public Host {
