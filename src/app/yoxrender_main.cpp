@@ -16,8 +16,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/output_file.h"
+#include "app/output_names.h"
 #include "app/page_name_pattern.h"
 #include "app/program_identity.h"
 #include "app/quoted_name.h"
@@ -275,6 +277,14 @@ ParseResult parseOptions(int argc, char** argv) {
       }
     }
   }
+  // One output written over the other would leave only one of them, or
+  // both mixed. The names of pages are checked once they are known.
+  if (options.tracePath && options.outputPath && !options.pageNames &&
+      yox::app::isOneFile(yox::app::identify(*options.tracePath),
+                          yox::app::identify(*options.outputPath))) {
+    return UsageError{"--trace " + yox::app::quotedName(*options.tracePath) + " and -o " +
+                      yox::app::quotedName(*options.outputPath) + " are one file"};
+  }
   return options;
 }
 
@@ -322,11 +332,22 @@ double scaleOf(const RenderOptions& options) {
   fail(output.failureText());
 }
 
-// One paint of the main window, into the trace when there is one.
+// Ends the program with a usage error found once the document is loaded.
+[[noreturn]] void usageFailed(const std::string& message) {
+  std::cerr << "yoxrender: " << message << "\n" << USAGE;
+  yox::endProgram(STATUS_BAD_OPTIONS);
+}
+
+// One paint of the main window, into the trace when there is one. The
+// trace of each page reaches its file before the next page is drawn, so
+// that a trace that cannot be written ends the run at once.
 void paintPage(std::ostream* trace) {
   if (trace) platform::setTrace(trace);
   win16::UpdateWindow(yox::mainWindow);
-  if (trace) platform::setTrace(nullptr);
+  if (trace) {
+    platform::setTrace(nullptr);
+    if (!traceFile.flush()) outputFailed(traceFile);
+  }
 }
 
 // Scrolls to the next page and paints it; false when the last page showed
@@ -382,17 +403,70 @@ std::optional<std::string> writePages(yox::app::OutputFile& file,
   return "cannot encode the page for " + yox::app::quotedName(file.path());
 }
 
+// The number of pages of the document, found by paging through it once
+// without a trace and without writing anything; the window shows the first
+// page again afterwards, still to be painted.
+int countPages() {
+  paintPage(nullptr);
+  int pages = 1;
+  while (nextPage(nullptr)) ++pages;
+  yox::scrollToLine(0);
+  win16::InvalidateRect(yox::mainWindow, nullptr, win16::TRUE);
+  return pages;
+}
+
+// Why the name of page `number` may not take its page: it is the document,
+// the trace, or the file of one of the `earlier` pages; none when it may.
+std::optional<std::string> pageNameClash(
+    const RenderOptions& options, int number,
+    const std::vector<yox::app::OutputIdentity>& earlier) {
+  const std::string name = options.pageNames->nameOf(number);
+  const std::string page =
+      "page " + std::to_string(number) + " (" + yox::app::quotedName(name) + ")";
+  if (yox::app::isSameFile(name, options.document)) {
+    return "--pages all: " + page + " is the DOCUMENT itself";
+  }
+  const yox::app::OutputIdentity identity = yox::app::identify(name);
+  if (options.tracePath &&
+      yox::app::isOneFile(identity, yox::app::identify(*options.tracePath))) {
+    return "--pages all: " + page + " and --trace " +
+           yox::app::quotedName(*options.tracePath) + " are one file";
+  }
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    if (yox::app::isOneFile(identity, earlier[i])) {
+      return "--pages all: " + page + " and page " + std::to_string(i + 1) +
+             " are one file";
+    }
+  }
+  return std::nullopt;
+}
+
+// Refuses the run before anything is written when the name of any page of
+// the document may not take its page.
+void checkPageNames(const RenderOptions& options) {
+  const int pages = countPages();
+  std::vector<yox::app::OutputIdentity> names;
+  for (int number = 1; number <= pages; ++number) {
+    if (const auto clash = pageNameClash(options, number, names)) usageFailed(*clash);
+    names.push_back(yox::app::identify(options.pageNames->nameOf(number)));
+  }
+}
+
 // Writes each page into a file of its own, named by the pattern, each one
-// committed once it is written.
+// committed once it is written. Each name is checked again just before its
+// page is opened, against the files written so far.
 void writeNumberedPages(const RenderOptions& options, double scale,
                         platform::raster::RasterHost& raster, std::ostream* trace) {
+  std::vector<yox::app::OutputIdentity> written;
   int number = 1;
   do {
+    if (const auto clash = pageNameClash(options, number, written)) usageFailed(*clash);
+    const std::string name = options.pageNames->nameOf(number++);
     std::optional<std::string> failure;
     {
       // Given up (its temporary removed) before the program can end.
       yox::app::OutputFile page;
-      if (!page.open(options.pageNames->nameOf(number++))) {
+      if (!page.open(name)) {
         failure = page.failureText();
       } else {
         failure = writePages(page, options, scale, raster, [] { return false; });
@@ -400,6 +474,7 @@ void writeNumberedPages(const RenderOptions& options, double scale,
       }
     }
     if (failure) fail(*failure);
+    written.push_back(yox::app::identify(name));
   } while (nextPage(trace));
 }
 
@@ -469,6 +544,7 @@ int main(int argc, char** argv) {
 
   yox::startViewer(options.document);
   if (options.scroll) yox::scrollToLine(*options.scroll);
+  if (options.pageNames) checkPageNames(options);
   // The trace covers exactly the paints of the pages; a paint that a
   // run-time error's box lets through during the start-up is not part of it.
   paintPage(trace);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -274,9 +275,10 @@ TEST_F(OutputFileTest, FailuresLeaveEveryPathAsItWas) {
   }
 }
 
-// An output that is the document, however it is named, is refused before
-// anything is opened for writing.
-TEST_F(OutputFileTest, OutputThatIsTheDocumentIsAUsageError) {
+// An output that is the document, however it is named, and two outputs that
+// are one file are refused before anything is written: the page names of
+// --pages all each one, in any number of pages.
+TEST_F(OutputFileTest, OutputsThatAreTheDocumentOrEachOtherAreUsageErrors) {
   const fs::path hardLink = file("hard.yox");
   fs::create_hard_link(doc_, hardLink);
   const fs::path symbolicLink = file("soft.yox");
@@ -288,22 +290,71 @@ TEST_F(OutputFileTest, OutputThatIsTheDocumentIsAUsageError) {
   const fs::path symbolicImage = file("soft.png");
   fs::create_symlink(doc_, symbolicImage);
   const std::string imageSpelledOtherwise = (dir_ / "." / "hard.png").string();
+  // A document that is the first page's name, and one whose second page's
+  // name leads to it (three pages of two lines each at this size).
+  const std::string firstPage = document("p1.png", DOCUMENT_TEXT).string();
+  fs::create_symlink(doc_, file("q2.svg"));
+  // Outputs: an existing file and a link to it, two hard links, a link to
+  // a directory, and a third page that leads to the first one.
+  writeFile(file("x.svg"), "an older drawing");
+  fs::create_symlink("x.svg", file("to-x.svg"));
+  writeFile(file("h1.png"), "an older image");
+  fs::create_hard_link(file("h1.png"), file("h2.png"));
+  fs::create_directory(file("sub"));
+  fs::create_symlink("sub", file("to-sub"));
+  writeFile(file("r1.png"), "an older page");
+  fs::create_symlink("r1.png", file("r3.png"));
+  const std::vector<std::string> threePages = {"--size", "640x40", "--pages", "all"};
   for (const std::string& own : RUNNER_FILES) writeFile(file(own), "");
-  for (const std::string& role : ROLES) {
-    const std::vector<std::string> names =
-        role == "-o"
-            ? std::vector<std::string>{hardImage.string(), symbolicImage.string(),
-                                       imageSpelledOtherwise}
-            : std::vector<std::string>{doc_, hardLink.string(), symbolicLink.string(),
-                                       spelledOtherwise};
-    for (const std::string& name : names) {
-      SCOPED_TRACE(std::string(role) + " " + name);
-      const std::vector<std::string> before = entriesOf(dir_);
-      const RunResult r = run({role, name, doc_});
-      EXPECT_EQ(r.status, 2);
-      EXPECT_NE(r.err.find("is the DOCUMENT itself"), std::string::npos) << r.err;
-      EXPECT_EQ(readFile(doc_), DOCUMENT_TEXT);
-      EXPECT_EQ(entriesOf(dir_), before);
+
+  const std::string itself = "is the DOCUMENT itself";
+  const std::string oneFile = "are one file";
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  std::vector<Case> cases;
+  for (const std::string& name :
+       {doc_, hardLink.string(), symbolicLink.string(), spelledOtherwise}) {
+    cases.push_back({{"--trace", name, doc_}, itself});
+  }
+  for (const std::string& name :
+       {hardImage.string(), symbolicImage.string(), imageSpelledOtherwise}) {
+    cases.push_back({{"-o", name, doc_}, itself});
+  }
+  const auto withPages = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), threePages.begin(), threePages.end());
+    return args;
+  };
+  cases.push_back({withPages({"-o", "p%d.png", firstPage}), "page 1 (p1.png) " + itself});
+  cases.push_back({withPages({"-o", "q%d.svg", doc_}), "page 2 (q2.svg) " + itself});
+  cases.push_back({{"--trace", "same.png", "-o", "same.png", doc_}, oneFile});
+  cases.push_back({{"--trace", "./x.svg", "-o", "x.svg", doc_}, oneFile});
+  cases.push_back({{"--trace", "to-x.svg", "-o", "x.svg", doc_}, oneFile});
+  cases.push_back({{"--trace", "h1.png", "-o", "h2.png", doc_}, oneFile});
+  cases.push_back({{"--trace", "to-sub/new.png", "-o", "sub/new.png", doc_}, oneFile});
+  cases.push_back({{"--trace", "sub/../new.png", "-o", "new.png", doc_}, oneFile});
+  cases.push_back({{"--trace", "-", "--format", "png", "-o", "-", doc_}, oneFile});
+  cases.push_back({withPages({"--trace", "p2.png", "-o", "p%d.png", doc_}),
+                   "page 2 (p2.png) and --trace p2.png " + oneFile});
+  cases.push_back(
+      {withPages({"-o", "r%d.png", doc_}), "page 3 (r3.png) and page 1 " + oneFile});
+
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const std::vector<std::string> before = entriesOf(dir_);
+    std::map<std::string, Identity> identities;
+    for (const std::string& name : before) identities[name] = identityOf(file(name));
+    const RunResult r = runIn(c.args, dir_);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(doc_), DOCUMENT_TEXT);
+    EXPECT_EQ(entriesOf(dir_), before);
+    for (const auto& [name, identity] : identities) {
+      if (name == "stdout" || name == "stderr") continue;
+      EXPECT_TRUE(identityOf(file(name)) == identity) << name << " changed";
     }
   }
 }
@@ -520,36 +571,64 @@ TEST_F(OutputFileTest, SystemNamesAreNeverMadeOrReplaced) {
   EXPECT_NE(readFile(file("dev.before")).find(" /dev/stdout\n"), std::string::npos);
 }
 
-// Ended by a signal while an output is still a temporary: the temporary
-// goes, the old file stays, and the signal ends the program as it would.
-TEST_F(OutputFileTest, SignalsRemoveTheTemporary) {
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signalNumber));
-    TearDown();
-    SetUp();
-    const std::string old = writableFile();
-    const Identity oldIdentity = identityOf(old);
-    // A FIFO that nobody reads holds the program in the open of its trace,
-    // after the image's temporary has been made.
-    const std::string waiting = file("waiting").string();
-    ASSERT_EQ(::mkfifo(waiting.c_str(), 0600), 0);
-    const pid_t pid = start({"-o", old, "--trace", waiting, doc_});
-    ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (entriesOf(dir_).size() < 6 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Ended by a signal while an output is under way: a temporary goes and the
+// old file stays; a file written in place (here a trace, written page by
+// page while the pages go into a FIFO that nobody reads, so that the run
+// cannot end by itself) is empty again, the same file. The signal ends the
+// program as it would.
+TEST_F(OutputFileTest, SignalsTakeTheOutputsBack) {
+  enum class Output { Temporary, InPlace };
+  for (const Output output : {Output::Temporary, Output::InPlace}) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(output == Output::Temporary ? "temporary" : "in place") +
+                   ", " + strsignal(signalNumber));
+      TearDown();
+      SetUp();
+      const std::string waiting = file("waiting").string();
+      ASSERT_EQ(::mkfifo(waiting.c_str(), 0600), 0);
+      std::string target;
+      std::vector<std::string> args;
+      std::function<bool()> underWay;
+      if (output == Output::Temporary) {
+        // A FIFO that nobody opens holds the program in the open of its
+        // trace, after the image's temporary has been made.
+        target = writableFile();
+        args = {"-o", target, "--trace", waiting, doc_};
+        underWay = [this] { return entriesOf(dir_).size() == 6; };
+      } else {
+        target = file("made-by-caller").string();
+        writeFile(target, "");
+        const std::string pages = document("pages.yox", numberedLines(1500)).string();
+        fifoReader_ = ::open(waiting.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fifoReader_, 0);
+        args = {"--pages", "all", "--trace", target, "--format",
+                "pdf",     "-o",  waiting,   pages};
+        underWay = [&target] { return identityOf(target).size > 0; };
+      }
+      const Identity before = identityOf(target);
+      const std::vector<std::string> entries = entriesOf(dir_);
+      const pid_t pid = start(args);
+      ASSERT_GT(pid, 0);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!underWay() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!underWay()) {
+        ::kill(pid, SIGKILL);
+        finish(pid);
+        FAIL() << "the output is not under way";
+      }
+      ::kill(pid, signalNumber);
+      const RunResult r = finish(pid);
+      EXPECT_EQ(r.signal, signalNumber);
+      std::vector<std::string> expected = entries;
+      for (const std::string& own : RUNNER_FILES) expected.push_back(own);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(entriesOf(dir_), expected);
+      const Identity after = identityOf(target);
+      EXPECT_EQ(after.inode, before.inode);
+      EXPECT_EQ(after.bytes, before.bytes);
     }
-    if (entriesOf(dir_).size() != 6u) {
-      ::kill(pid, SIGKILL);
-      finish(pid);
-      FAIL() << "no temporary beside the image";
-    }
-    ::kill(pid, signalNumber);
-    const RunResult r = finish(pid);
-    EXPECT_EQ(r.signal, signalNumber);
-    EXPECT_EQ(entriesOf(dir_), (std::vector<std::string>{"doc.yox", "old.png", "stderr",
-                                                         "stdout", "waiting"}));
-    EXPECT_TRUE(identityOf(old) == oldIdentity);
   }
 }
 

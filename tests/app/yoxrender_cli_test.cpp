@@ -1,6 +1,7 @@
 // yoxrender run as a program: its options, exit statuses and outputs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -636,6 +637,49 @@ TEST_F(YoxrenderTest, MessagesQuoteNamesOnOneLine) {
     const RunResult r = run(args);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "yoxrender: " + c.line + "\n");
   }
+}
+
+// A trace that cannot be written during --pages all ends the run at once:
+// no page after the failure is drawn or written. The pages are three lines
+// each, a hundred of them.
+TEST_F(YoxrenderTest, PagesStopAtTheFirstTraceThatFails) {
+  const std::string doc = document("a.yox", numberedLines(300)).string();
+  const auto pagesWritten = [this] {
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      pages += entry.path().filename().string().starts_with("page-") ? 1 : 0;
+    }
+    return pages;
+  };
+  const std::vector<std::string> args = {
+      "--size", "640x48", "--pages", "all", "-o", file("page-%d.png").string()};
+
+  // A device that takes nothing: the trace of the first page already fails.
+  std::vector<std::string> full = args;
+  full.insert(full.end(), {"--trace", "/dev/full", doc});
+  const RunResult r = run(full);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "yoxrender: /dev/full: No space left on device\n");
+  EXPECT_EQ(pagesWritten(), 0);
+
+  // A reader that goes away after the first page's trace, with SIGPIPE
+  // ignored as a caller may leave it: the next page's trace fails.
+  const std::string pipe = file("pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Read and written here, so that poll() waits for the first bytes.
+  const int reader = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> gone = args;
+  gone.insert(gone.end(), {"--trace", pipe, doc});
+  const pid_t pid = start(gone, {"env", "--ignore-signal=PIPE"});
+  ASSERT_GT(pid, 0);
+  pollfd first{reader, POLLIN, 0};
+  ASSERT_EQ(::poll(&first, 1, 10000), 1) << "no trace came";
+  ::close(reader);
+  const RunResult g = finish(pid);
+  EXPECT_EQ(g.status, 1);
+  EXPECT_EQ(g.err, "yoxrender: " + pipe + ": Broken pipe\n");
+  EXPECT_LT(pagesWritten(), 50) << "pages went on after the trace failed";
 }
 
 }  // namespace
