@@ -166,7 +166,10 @@ std::string quotedName(std::string_view name) {
   }
   if (!needsQuotes) return std::string(name);
   if (plainInDoubleQuotes && name.find('\'') != std::string_view::npos) {
-    return "\"" + std::string(name) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(name);
+    quoted += '"';
+    return quoted;
   }
 
   // Single quotes, left for $'...' around escaped bytes and for \' around

@@ -533,8 +533,8 @@ TEST_F(OutputFileTest, SystemNamesAreNeverMadeOrReplaced) {
     std::string command = shellWord(YOXRENDER_PATH);
     // A trace alone needs no fonts.
     if (c.args.front() == "--trace") command += " --metrics fixed";
-    for (const std::string& a : c.args) command += " " + shellWord(a);
-    command += " " + shellWord(doc_);
+    for (const std::string& word : c.args) command.append(" ").append(shellWord(word));
+    command.append(" ").append(shellWord(doc_));
     command += c.out == Stdout::Closed     ? " >&-"
                : c.out == Stdout::ReadOnly ? " 1</dev/null"
                                            : " >out." + n;
