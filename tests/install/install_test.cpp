@@ -294,6 +294,9 @@ TEST_F(InstalledTree, BashCompletesYoxrendersOptionsValuesAndDocuments) {
        {"--", "--format", "--help", "--metrics", "--pages", "--scale", "--scroll",
         "--size", "--thumbnail", "--trace", "--version", "-h", "-o"}},
       {"yoxrender --format ''", {"pdf", "png", "svg"}},
+      // What the program would refuse together is not offered together.
+      {"yoxrender --thumbnail 64 --s", {"--size"}},
+      {"yoxrender --scroll 3 --t", {"--trace"}},
       {"yoxrender --format png -o ''",
        {"-", "-dash.yox", "a.yox", "b.YOX", "notes.txt", "out.png", "sub"}},
       {"yoxrender --pages ''", {"all"}},
