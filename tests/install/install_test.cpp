@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -419,6 +420,36 @@ TEST_F(InstalledTree, IconsAreTheWindowIconAndItsScalableDrawing) {
       std::regex_search(near.output, normalised, std::regex(R"(\(([0-9.e-]+)\))")))
       << near.output;
   EXPECT_LT(std::stod(normalised[1]), 0.2) << near.output;
+}
+
+// The project's one version, and its release date from the release notes,
+// reach the manual pages' footers and the newest AppStream release.
+TEST_F(InstalledTree, ManualPagesAndMetainfoNameTheProjectsVersion) {
+  std::smatch release;
+  const std::string xml = readFile(metainfo());
+  ASSERT_TRUE(std::regex_search(
+      xml, release,
+      std::regex(
+          R"re(<releases>\s*<release version="([^"]*)" date="([0-9]{4}-[0-9]{2}-[0-9]{2})">)re")))
+      << "no release in the metainfo";
+  EXPECT_EQ(release[1].str(), YOX_VERSION);
+  const std::string date = release[2];
+  std::smatch news;
+  const std::string notes = readFile(SOURCE_DIR / "NEWS.md");
+  ASSERT_TRUE(
+      std::regex_search(notes, news, std::regex(R"(\n## ([^ ]+) \(([^)]+)\)\n)")));
+  EXPECT_EQ(news[1].str(), YOX_VERSION);
+  EXPECT_EQ(news[2].str(), date);
+  for (const std::string name : {"yoxview", "yoxrender"}) {
+    SCOPED_TRACE(name);
+    const std::string page = readFile(manPage(name));
+    std::string upper;
+    for (char c : name)
+      upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(page.substr(0, page.find('\n')), ".TH " + upper + " 1 \"" + date +
+                                                   "\" \"yoxview " YOX_VERSION
+                                                   "\" \"User Commands\"");
+  }
 }
 
 TEST_F(InstalledTree, ManualPagesFormatCleanlyAndCoverEveryOption) {
