@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, everything that building, running and
 # testing yoxview need. Quiet and quick when everything is already there.
-#   scripts/setup.sh [bench]
-# "bench" installs as well what only the benchmarks need.
+#   scripts/setup.sh [bench] [package]
+# "bench" installs as well what only the benchmarks need, "package" what
+# building the Debian package and its tests need.
 set -euo pipefail
 
 packages=(
@@ -23,7 +24,11 @@ for group in "$@"; do
     # The browser that yoxrender is compared with, and the profilers that
     # bench/RESULTS.md finds the causes with.
     bench) packages+=(chromium linux-perf ltrace valgrind) ;;
-    *) echo "usage: scripts/setup.sh [bench]" >&2; exit 2 ;;
+    # The package's tools and checker, and the two thumbnail services that
+    # the package's tests call.
+    package) packages+=(debhelper dpkg-dev fakeroot lintian tumbler libglib2.0-bin
+                        gir1.2-gnomedesktop-3.0 bubblewrap python3-gi) ;;
+    *) echo "usage: scripts/setup.sh [bench] [package]" >&2; exit 2 ;;
   esac
 done
 
