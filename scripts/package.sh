@@ -29,23 +29,25 @@ else
   tar -c --exclude='./build*' --exclude=./dist -f - . | tar -x -C "$source"
 fi
 
+# dist/ holds this build's files alone: those of an earlier build of this
+# package go first, so that a failed build leaves none to be taken for its
+# own; nothing else there is touched.
+mkdir -p dist
+rm -f dist/yoxview_*.deb dist/yoxview-dbgsym_*.deb dist/yoxview_*.changes \
+  dist/yoxview_*.buildinfo dist/yoxview_*.build
+
 log="$work/yoxview_${version}_$arch.build"
-export DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+export DEB_BUILD_OPTIONS
 echo "package: building yoxview $version for $arch (log: dist/${log##*/})"
 started=$SECONDS
 if ! (cd "$source" && dpkg-buildpackage -b --no-sign) >"$log" 2>&1; then
-  mkdir -p dist
   cp "$log" dist/
   tail -n 60 "$log" >&2
   echo "package: the build failed; its log is dist/${log##*/}" >&2
   exit 1
 fi
 
-# dist/ holds this build's files alone: those of an earlier build of this
-# package go, nothing else there is touched.
-mkdir -p dist
-rm -f dist/yoxview_*.deb dist/yoxview-dbgsym_*.deb dist/yoxview_*.changes \
-  dist/yoxview_*.buildinfo dist/yoxview_*.build
 mv "$work"/yoxview*_"$version"_*.deb "$work"/yoxview_"$version"_*.changes \
   "$work"/yoxview_"$version"_*.buildinfo "$log" dist/
 echo "package: built in $((SECONDS - started)) s:"
