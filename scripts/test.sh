@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, the Release build
-# (warnings that only -O3 shows are errors there too), the same tests under
+# Sets up, builds and runs every test: the normal build, the Debian package
+# and its checks, the Release build (warnings that only -O3 shows are errors
+# there too), the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for
 # a bounded time. Every suite runs even when an earlier one fails; the last
 # line counts the tests of all of them, and the status is non-zero if any
@@ -47,8 +48,21 @@ ctest_in() {
 }
 
 suite release-build bash scripts/build.sh release
-suite release ctest_in build
+suite release ctest_in build -LE package
 count "$logs/release.log" || true
+
+# The Debian package, built once from this tree (its display-free tests run
+# inside that build), then checked as a user's machine gets it: lintian, an
+# install and purge, and the two desktops' thumbnail services through it.
+# The checks install it in a private mount namespace, which needs root.
+if [ "$(id -u)" -eq 0 ]; then
+  suite package-build bash scripts/package.sh
+  suite package ctest_in build -L package
+  count "$logs/package.log" || true
+else
+  echo "== package: not run: its tests lay the package over /usr in a private mount" \
+    "namespace, which needs root (CI runs as root)"
+fi
 
 # What a user builds from the README: Release, at -O3, with warnings as
 # errors, so that a warning only the optimiser finds is found here first.
@@ -71,7 +85,7 @@ if [ ${#broken[@]} -gt 0 ]; then
   # test, so that the closing line never reads as a clean run.
   for name in "${broken[@]}"; do
     case "$name" in
-      release | asan) grep -qE 'tests passed, [0-9]+ tests? failed' "$logs/$name.log" ||
+      release | asan | package) grep -qE 'tests passed, [0-9]+ tests? failed' "$logs/$name.log" ||
         failed=$((failed + 1)) ;;
       *) failed=$((failed + 1)) ;;
     esac
