@@ -106,9 +106,9 @@ void applyFontTag(HDC hdc, std::string_view text) {
 }
 
 void startHeading(HDC hdc, std::string_view text) {
-  const int level = text[1] - '0';
-  currentStyle.lfHeight = static_cast<INT>(baseStyle.lfHeight + 4 * (7 - level));
-  currentStyle.lfWeight = FW_BOLD;
+  const platform::HeadingStyle look = headingStyle(baseStyle.lfHeight, text[1] - '0');
+  currentStyle.lfHeight = look.height;
+  currentStyle.lfWeight = look.weight;
   selectStyleFont(hdc);
 }
 

@@ -29,7 +29,7 @@ void initStyles() {
   std::memset(&baseStyle, 0, sizeof baseStyle);
   std::memset(&currentStyle, 0, sizeof currentStyle);
 
-  baseStyle.lfHeight = 16;
+  baseStyle.lfHeight = STYLE_BASE_HEIGHT;
   baseStyle.lfWidth = 0;
   baseStyle.lfEscapement = 0;
   baseStyle.lfOrientation = 0;

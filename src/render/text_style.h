@@ -1,11 +1,13 @@
 // The text style records and the fonts and colours made from them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/gdi.h"
+#include "platform/heading_styles.h"
 #include "platform/types.h"
 
 namespace yox {
@@ -70,6 +72,27 @@ inline constexpr win16::BYTE PITCH_TIMES =
 inline constexpr win16::BYTE PITCH_COURIER =
     static_cast<win16::BYTE>(win16::FIXED_PITCH | win16::FF_MODERN);
 static_assert(PITCH_ARIAL == 34 && PITCH_TIMES == 18 && PITCH_COURIER == 49);
+
+// The cell height of plain text: baseStyle's.
+inline constexpr win16::INT STYLE_BASE_HEIGHT = 16;
+
+// The font of a heading of `level` (1 to 6) over plain text `baseHeight`
+// high: bold, and four pixels higher for each level above the sixth.
+constexpr platform::HeadingStyle headingStyle(win16::INT baseHeight, int level) {
+  return {static_cast<win16::INT>(baseHeight + 4 * (7 - level)), win16::FW_BOLD};
+}
+
+// The looks of the six headings over plain text, which the programs hand to
+// the hosts that tell readers which lines are headings.
+constexpr platform::HeadingStyles headingStyles() {
+  std::array<platform::HeadingStyle, platform::HEADING_LEVELS> levels{};
+  for (int level = 1; level <= platform::HEADING_LEVELS; ++level) {
+    levels[static_cast<std::size_t>(level - 1)] = headingStyle(STYLE_BASE_HEIGHT, level);
+  }
+  return platform::HeadingStyles(levels);
+}
+static_assert(headingStyles().levelOf(40, win16::FW_BOLD) == 1 &&
+              headingStyles().levelOf(20, win16::FW_BOLD) == 6);
 
 // Prepares baseStyle, currentStyle and pageRect (run once at start-up).
 void initStyles();
