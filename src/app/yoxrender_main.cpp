@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "platform/raster/raster_host.h"
 #include "platform/user.h"
 #include "render/page_renderer.h"
+#include "render/text_style.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
 #include "shell/one_page.h"
@@ -305,9 +307,16 @@ std::unique_ptr<platform::Host> makeHost(const RenderOptions& options,
   if (options.metrics == Metrics::Fixed) {
     return std::make_unique<platform::headless::HeadlessHost>(fixedClient);
   }
+  // A PDF is titled with the document's file name, without the folders on
+  // the way to it, which are no business of the PDF's readers.
+  const std::string title = std::filesystem::path(options.document).filename().string();
   auto host =
       std::make_unique<platform::raster::RasterHost>(platform::raster::RasterHostOptions{
-          fixedClient.screen, options.size, std::string(yox::app::RENDERER_NAME)});
+          .screen = fixedClient.screen,
+          .clientSize = options.size,
+          .pdf = {.creator = std::string(yox::app::RENDERER_NAME),
+                  .title = title.empty() ? options.document : title},
+          .headings = yox::headingStyles()});
   raster = host.get();
   return host;
 }

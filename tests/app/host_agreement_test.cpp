@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "document/document_state.h"
 #include "platform/core.h"
 #include "platform/qt/host_window.h"
@@ -47,24 +48,6 @@ constexpr int INK_THRESHOLD = 128;
 // glyphs on one side gave 8 to 37 %, a page one pixel lower gives over 40 %.
 // The tolerance leaves room for one glyph's edge on a page.
 constexpr double INK_TOLERANCE = 0.002;
-
-std::vector<fs::path> corpus() {
-  std::vector<fs::path> files;
-  const fs::path root = YOX_SOURCE_DIR;
-  const auto add = [&](const fs::path& dir, const std::string& extension) {
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.is_regular_file() &&
-          (extension.empty() || entry.path().extension() == extension)) {
-        files.push_back(entry.path());
-      }
-    }
-  };
-  add(root / "examples", ".yox");
-  add(root / "tests/render/golden", ".yox");
-  add(root / "tests/robust/fuzz_regressions", "");
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -153,7 +136,7 @@ double inkDifference(const Pixels& a, const Pixels& b) {
 }
 
 TEST(HostAgreement, TracesAreIdenticalAndInkAgreesOnTheWholeCorpus) {
-  const std::vector<fs::path> files = corpus();
+  const std::vector<fs::path> files = yox::test::corpus();
   ASSERT_GE(files.size(), 8u);
   double worst = 0.0;
   for (const fs::path& file : files) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "corpus.h"
 #include "png_pixels.h"
 #include "yoxrender_run.h"
 
@@ -350,6 +351,172 @@ TEST_F(YoxrenderTest, PdfKeepsTheTextAndEmbedsTheFaces) {
   // 640 x 480 pixels at 96 per inch.
   EXPECT_NE(shell("pdfinfo '" + pdf + "'").out.find("Page size:       480 x 360 pts"),
             std::string::npos);
+}
+
+// The elements of a tagged PDF's structure below its document element, each
+// as its tag and its text, in the order of the tree, as poppler reads them.
+std::vector<std::pair<std::string, std::string>> structureOf(const std::string& pdf) {
+  std::istringstream text(shell("pdfinfo -struct-text '" + pdf + "'").out);
+  std::vector<std::pair<std::string, std::string>> elements;
+  for (std::string line; std::getline(text, line);) {
+    if (line.rfind("    \"", 0) == 0 && !elements.empty()) {
+      elements.back().second = line.substr(5, line.size() - 6);
+    } else if (line.rfind("  ", 0) == 0 && line[2] != ' ') {
+      elements.emplace_back(line.substr(2, line.find(' ', 2) - 2), "");
+    }
+  }
+  return elements;
+}
+
+// A PDF names yoxrender as its creator, is titled with the document's file
+// name and tagged: every line of text is an element, H1 to H6 for a line
+// that starts in a heading's look, P for others, in reading order, with a
+// space between every two words, however short, and where a tab leaves room.
+TEST_F(YoxrenderTest, PdfIsTitledAndTaggedLineByLine) {
+  fs::create_directory(file("notes"));
+  const std::string doc = document("notes/my notes.yox",
+                                   "<H2>Chapter</H>\r\nBody text here.\r\n"
+                                   "<H6>Small <B>print</B></H>\r\np q r s t\r\n"
+                                   "before\ttab\r\n<B>Bold</B>, not <H1>a heading")
+                              .string();
+  const std::string pdf = file("page.pdf").string();
+  const RunResult r = run({"-o", pdf, doc});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string info = shell("pdfinfo '" + pdf + "'").out;
+  EXPECT_NE(info.find("Creator:         yoxrender\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Title:           my notes.yox\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Tagged:          yes\n"), std::string::npos) << info;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"H2", "Chapter"},  {"P", "Body text here."}, {"H6", "Small print"},
+      {"P", "p q r s t"}, {"P", "before tab"},      {"P", "Bold, not a heading"}};
+  EXPECT_EQ(structureOf(pdf), expected);
+  // Text extraction in the order of the page's content reads the words as
+  // they are; poppler's reading order takes a line of nothing but one-letter
+  // words for letter-spaced text and joins them, in Chromium's PDF as well.
+  EXPECT_NE(shell("pdftotext -raw '" + pdf + "' -").out.find("\np q r s t\n"),
+            std::string::npos);
+}
+
+// A name that is not UTF-8 is read in the viewer's character set for the
+// title, which must be UTF-8.
+TEST_F(YoxrenderTest, PdfTitleOfANameThatIsNotUtf8) {
+  const std::string doc = document("caf\xE9.yox", "text").string();
+  const std::string pdf = file("page.pdf").string();
+  const RunResult r = run({"-o", pdf, doc});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(shell("pdfinfo '" + pdf + "'").out.find("Title:           caf\u00E9.yox\n"),
+            std::string::npos);
+}
+
+// The whole tour as one PDF: its headings at their levels, and every line
+// once, in the order that text extraction finds them on the pages.
+TEST_F(YoxrenderTest, PdfOfTheTourTagsItsHeadingsAtTheirLevels) {
+  const std::string pdf = file("tour.pdf").string();
+  const RunResult r =
+      run({"--pages", "all", "-o", pdf, YOX_SOURCE_DIR "/examples/tour.yox"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto elements = structureOf(pdf);
+  std::vector<std::pair<std::string, std::string>> headings;
+  std::vector<std::string> lines;
+  for (const auto& [tag, text] : elements) {
+    if (tag != "P") headings.emplace_back(tag, text);
+    std::istringstream words(text);
+    std::string line, word;
+    while (words >> word) line += (line.empty() ? "" : " ") + word;
+    lines.push_back(line);
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"H1", "A Tour of YOX"},
+      {"H3", "Styles"},
+      {"H3", "Faces"},
+      {"H3", "Text colours"},
+      {"H3", "Background colours"},
+      {"H3", "Headings"},
+      {"H1", "Heading 1, <H1>"},
+      {"H2", "Heading 2, <H2>"},
+      {"H3", "Heading 3, <H3>"},
+      {"H4", "Heading 4, <H4>"},
+      {"H5", "Heading 5, <H5>"},
+      {"H6", "Heading 6, <H6>"},
+      {"H5", "In a heading, </B> ends only the bold"},
+      {"H3", "Closed early with </H>"},
+      {"H3", "Rules"},
+      {"H3", "Tabs"},
+      {"H3", "The < sign and lower case"},
+      {"H3", "Good to know"},
+      {"H5", "An italic red heading ended by </H>"},
+  };
+  EXPECT_EQ(headings, expected);
+  std::istringstream text(shell("pdftotext -raw '" + pdf + "' -").out);
+  std::vector<std::string> extracted;
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream words(line);
+    std::string joined, word;
+    while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+    if (!joined.empty()) extracted.push_back(joined);
+  }
+  EXPECT_EQ(lines, extracted);
+}
+
+// The words of a text, a no-break space counting as a space.
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool noBreakSpace = text.compare(i, 2, "\u00A0") == 0;
+    if (noBreakSpace || std::isspace(static_cast<unsigned char>(text[i]))) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      i += noBreakSpace ? 1 : 0;
+    } else {
+      word += text[i];
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Every document of the corpus as one PDF: titled, tagged, and the words of
+// its elements in the order that text extraction reads them off the pages,
+// which reads as well what the elements leave out (the lines that a page's
+// foot cuts, soft hyphens).
+TEST_F(YoxrenderTest, PdfOfEveryCorpusDocumentIsTaggedInReadingOrder) {
+  const std::vector<fs::path> documents = yox::test::corpus();
+  ASSERT_GE(documents.size(), 8u);
+  const std::string pdf = file("corpus.pdf").string();
+  for (const fs::path& path : documents) {
+    SCOPED_TRACE(path.filename().string());
+    const RunResult r = run({"--pages", "all", "-o", pdf, path.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string info = shell("pdfinfo '" + pdf + "'").out;
+    EXPECT_NE(info.find("Title:           " + path.filename().string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(info.find("Tagged:          yes\n"), std::string::npos);
+    std::vector<std::string> tagged;
+    for (const auto& element : structureOf(pdf)) {
+      for (std::string& word : wordsOf(element.second)) tagged.push_back(std::move(word));
+    }
+    const std::vector<std::string> extracted =
+        wordsOf(shell("pdftotext -raw '" + pdf + "' -").out);
+    std::size_t found = 0;
+    for (const std::string& word : extracted) {
+      if (found < tagged.size() && word == tagged[found]) ++found;
+    }
+    EXPECT_EQ(found, tagged.size())
+        << "tagged word " << found << " of " << tagged.size() << " not in order";
+  }
+}
+
+// A line that a page's foot cuts through is an element once, on the page
+// that shows it whole.
+TEST_F(YoxrenderTest, PdfTagsALineCutByThePageFootOnce) {
+  const std::string doc = document("c.yox", "a\r\nb\r\nc\r\nd").string();
+  const std::string pdf = file("c.pdf").string();
+  const RunResult r = run({"--size", "200x40", "--pages", "all", "-o", pdf, doc});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"P", "a"}, {"P", "b"}, {"P", "c"}, {"P", "d"}};
+  EXPECT_EQ(structureOf(pdf), expected);
 }
 
 // The vector pages, rendered back at 96 pixels per inch by other programs,

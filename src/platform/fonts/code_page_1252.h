@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -12,5 +13,10 @@ namespace platform {
 // printable character (controls, NUL, DEL and the five unassigned bytes);
 // those are drawn as the font's missing-glyph box.
 std::optional<char16_t> windows1252Char(std::uint8_t byte);
+
+// Appends a byte's character to `out` as UTF-8, for text that leaves the
+// viewer (a PDF's text and title); a byte without a character becomes
+// U+FFFD, the replacement character.
+void appendUtf8(std::string& out, std::uint8_t byte);
 
 }  // namespace platform

@@ -58,7 +58,7 @@ FaceFiles& faceFiles() {
 }  // namespace
 
 CairoFace::CairoFace(const FaceKey& key, FaceLibrary& library)
-    : metrics_(library.realise(key)) {
+    : key_(key), metrics_(library.realise(key)) {
   if (metrics_.file.path.empty()) return;
   cairo_font_face_t* face = faceFiles().fontFace(metrics_.file);
   if (face == nullptr) return;

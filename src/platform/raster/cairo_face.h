@@ -17,11 +17,14 @@ class CairoFace {
   CairoFace(const CairoFace&) = delete;
   CairoFace& operator=(const CairoFace&) = delete;
 
+  // The logical font's description that the face was made for.
+  const FaceKey& key() const { return key_; }
   const FaceMetrics& metrics() const { return metrics_; }
   // Null when no file draws the face.
   cairo_scaled_font_t* scaledFont() const { return scaled_; }
 
  private:
+  FaceKey key_;
   FaceMetrics metrics_;
   cairo_scaled_font_t* scaled_ = nullptr;
 };

@@ -3,7 +3,7 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include "platform/raster/page_surface.h"
 #include "platform/raster/raster_host.h"
@@ -12,9 +12,10 @@ namespace platform::raster {
 
 using PageLookup = std::function<PageSurface*(HostWindow)>;
 
-// `creator` is named as the creator of a PDF (empty: cairo's own name).
+// A PDF names `pdf`'s creator and title, and is tagged: every line of text a
+// paragraph or a heading.
 std::unique_ptr<PageWriter> makePageWriter(PageFormat format, double scale,
                                            ByteSink& sink, PageLookup pages,
-                                           std::string_view creator);
+                                           const PdfInfo& pdf);
 
 }  // namespace platform::raster

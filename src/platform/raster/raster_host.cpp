@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core.h"
 #include "platform/fixed_color_scheme.h"
@@ -48,7 +49,7 @@ std::uint64_t imageBytes(ClientSize pixels) {
 }
 
 RasterHost::RasterHost(RasterHostOptions options) : state_(std::make_unique<State>()) {
-  state_->options = options;
+  state_->options = std::move(options);
 }
 
 RasterHost::~RasterHost() = default;
@@ -57,7 +58,7 @@ std::unique_ptr<PageWriter> RasterHost::pageWriter(PageFormat format, double sca
                                                    ByteSink& sink) {
   return makePageWriter(
       format, scale, sink, [this](HostWindow window) { return state_->page(window); },
-      state_->options.pdfCreator);
+      state_->options.pdf);
 }
 
 HostFont RasterHost::createFont(const LOGFONT& lf) { return state_->fonts.create(lf); }
@@ -72,7 +73,9 @@ void RasterHost::drawText(HostWindow window, const TextDraw& text) {
   PageSurface* page = state_->page(window);
   const auto* font = state_->fonts.find(text.font);
   if (page != nullptr && font != nullptr && font->face) {
-    page->drawText(*font->face, font->underline, font->strikeOut, text);
+    const FaceKey& key = font->face->key();
+    page->drawText(*font->face, font->underline, font->strikeOut,
+                   state_->options.headings.levelOf(key.height, key.weight), text);
   }
 }
 

@@ -10,18 +10,30 @@
 #include <string>
 
 #include "platform/byte_sink.h"
+#include "platform/heading_styles.h"
 #include "platform/host.h"
 
 namespace platform::raster {
+
+// What a PDF says of itself in its document information.
+struct PdfInfo {
+  // The program named as the creator (empty: cairo's own name).
+  std::string creator;
+  // The name of the document the pages show (bytes of UTF-8, or else of
+  // Windows-1252); none when empty.
+  std::string title;
+};
 
 struct RasterHostOptions {
   ClientSize screen{1024, 768};
   // When set, every window's client area has this size whatever its outer
   // size; otherwise the client area is the window's whole size.
   std::optional<ClientSize> clientSize;
-  // The program named as the creator of the PDF files that it writes
-  // (empty: cairo's own name).
-  std::string pdfCreator;
+  // What the PDF files that the host writes say of themselves.
+  PdfInfo pdf;
+  // How headings look, so that a PDF's lines are tagged as the headings or
+  // paragraphs they are.
+  HeadingStyles headings;
 };
 
 enum class PageFormat : std::uint8_t { Png, Pdf, Svg };
@@ -54,7 +66,8 @@ class RasterHost final : public Host {
   ~RasterHost() override;
 
   // A writer of pages into the sink at `scale` device pixels per pixel
-  // (vector formats keep 96 pixels per inch whatever the scale).
+  // (vector formats keep 96 pixels per inch whatever the scale). A PDF is
+  // titled and tagged by the host's options.
   std::unique_ptr<PageWriter> pageWriter(PageFormat format, double scale, ByteSink& sink);
 
   HostFont createFont(const LOGFONT& lf) override;
