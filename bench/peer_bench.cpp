@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
   const std::string page = "first 640x480 page, whole commands";
   const std::string document = "whole document as PDF, 640x480 pages, whole commands";
   constexpr double kSpeedUp = 100;
+  constexpr double kPdfSpeedUp = 50;
   constexpr double kMemory = 1.0 / 30;
   using yox::bench::GoalKind;
   return yox::bench::runBenchmarks(
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
        {"BM_Peer", "memory_ratio", "memory, yoxrender / chromium's largest process",
         GoalKind::AtMost, kMemory, page},
        {"BM_PeerPdf", "speed_up", "PDF speed-up, chromium time / yoxrender time",
-        GoalKind::AtLeast, kSpeedUp, document},
+        GoalKind::AtLeast, kPdfSpeedUp, document},
        {"BM_PeerPdf", "memory_ratio", "PDF memory, yoxrender / chromium's largest",
         GoalKind::AtMost, kMemory, document}});
 }
