@@ -2,28 +2,32 @@
 // that yoxrender writes, with the same libraries. It reads a floor plan (the
 // page's fills, glyph runs with their positions and rules, made from the
 // drawing trace before any timing), opens the same font files with
-// FreeType, draws with cairo with the same font options into an image of
-// the same size, and encodes it with the same encoder and settings.
+// FreeType, draws with the raster host's own image and glyph strikes (the
+// same FreeType rendering and the same compositing) into an image of the
+// same size, and encodes it with the same encoder and settings.
 //
 //   yox_render_floor PLAN OUT.png [SCALE]
-#include <cairo-ft.h>
-#include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "floor_plan.h"
 #include "platform/byte_sink.h"
+#include "platform/raster/glyph_strike.h"
+#include "platform/raster/page_image.h"
 #include "platform/raster/png_encoder.h"
+#include "platform/raster/raster_host.h"
 
 namespace {
+
+using platform::raster::GlyphStrike;
+using platform::raster::PageImage;
 
 class FileSink final : public platform::ByteSink {
  public:
@@ -36,62 +40,43 @@ class FileSink final : public platform::ByteSink {
   std::FILE* file_;
 };
 
-void setColor(cairo_t* cr, std::uint32_t colorref) {
-  cairo_set_source_rgb(cr, (colorref & 0xFF) / 255.0, ((colorref >> 8) & 0xFF) / 255.0,
-                       ((colorref >> 16) & 0xFF) / 255.0);
-}
-
-std::vector<cairo_scaled_font_t*> openFaces(const yox::bench::FloorPlan& plan) {
+// One strike per planned face, at the image's scale.
+std::vector<std::unique_ptr<GlyphStrike>> openFaces(const yox::bench::FloorPlan& plan,
+                                                    const PageImage& image) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType failed");
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_matrix_t identity;
-  cairo_matrix_init_identity(&identity);
-  std::vector<cairo_scaled_font_t*> fonts;
+  std::vector<std::unique_ptr<GlyphStrike>> strikes;
   for (const yox::bench::PlannedFace& face : plan.faces) {
     FT_Face ft = nullptr;
     if (FT_New_Face(library, face.path.c_str(), face.index, &ft) != 0) {
       throw std::runtime_error("cannot open " + face.path);
     }
-    cairo_font_face_t* cairoFace =
-        cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_DEFAULT);
-    cairo_matrix_t fontMatrix;
-    cairo_matrix_init_scale(&fontMatrix, face.pixelSize, face.pixelSize);
-    fonts.push_back(cairo_scaled_font_create(cairoFace, &fontMatrix, &identity, options));
+    strikes.push_back(std::make_unique<GlyphStrike>(ft, face.pixelSize, image.scaleX(),
+                                                    image.scaleY()));
   }
-  cairo_font_options_destroy(options);
-  return fonts;
+  return strikes;
 }
 
-void draw(cairo_t* cr, const yox::bench::FloorPlan& plan,
-          const std::vector<cairo_scaled_font_t*>& fonts) {
+void draw(PageImage& image, const yox::bench::FloorPlan& plan,
+          const std::vector<std::unique_ptr<GlyphStrike>>& strikes) {
   using Kind = yox::bench::PlannedOperation::Kind;
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  std::vector<cairo_glyph_t> glyphs;
   for (const yox::bench::PlannedOperation& op : plan.operations) {
-    setColor(cr, op.color);
     if (op.kind == Kind::Fill) {
-      cairo_rectangle(cr, op.x, op.y, op.width, op.height);
-      cairo_fill(cr);
+      image.fill(op.x, op.y, op.width, op.height, op.color);
     } else if (op.kind == Kind::Glyphs) {
-      glyphs.clear();
+      GlyphStrike& strike = *strikes[static_cast<std::size_t>(op.face)];
       for (const yox::bench::PlannedGlyph& glyph : op.glyphs) {
-        glyphs.push_back(cairo_glyph_t{glyph.id, static_cast<double>(glyph.x),
-                                       static_cast<double>(op.y)});
+        image.drawGlyph(strike.mask(glyph.id), glyph.x, op.y, op.color);
       }
-      cairo_set_scaled_font(cr, fonts[static_cast<std::size_t>(op.face)]);
-      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     } else {
-      const double offset = op.lineWidth % 2 == 1 ? 0.5 : 0.0;
-      cairo_set_line_width(cr, op.lineWidth);
-      cairo_set_line_cap(cr,
-                         op.lineWidth > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-      cairo_move_to(cr, op.x + offset, op.y + offset);
-      cairo_line_to(cr, op.x2 + offset, op.y2 + offset);
-      cairo_stroke(cr);
+      platform::LineDraw line;
+      line.x1 = op.x;
+      line.y1 = op.y;
+      line.x2 = op.x2;
+      line.y2 = op.y2;
+      line.width = static_cast<std::int16_t>(op.lineWidth);
+      line.color = op.color;
+      image.drawLine(line);
     }
   }
 }
@@ -108,16 +93,10 @@ int run(const std::string& planPath, const std::string& outPath, double scale) {
   std::fclose(in);
   if (!readWhole) throw std::runtime_error("cannot read " + planPath);
   const yox::bench::FloorPlan plan = yox::bench::readFloorPlan(text);
-  const std::vector<cairo_scaled_font_t*> fonts = openFaces(plan);
-
-  const int width = std::max(1, static_cast<int>(std::lround(plan.width * scale)));
-  const int height = std::max(1, static_cast<int>(std::lround(plan.height * scale)));
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(image);
-  cairo_scale(cr, static_cast<double>(width) / plan.width,
-              static_cast<double>(height) / plan.height);
-  draw(cr, plan, fonts);
-  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cairo failed");
+  const platform::ClientSize page{static_cast<std::int16_t>(plan.width),
+                                  static_cast<std::int16_t>(plan.height)};
+  PageImage image(page, platform::raster::scaledSize(page, scale));
+  draw(image, plan, openFaces(plan, image));
 
   const std::string temporary = outPath + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");

@@ -10,7 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev libxdamage-dev
-  libcairo2-dev libspng-dev libfreetype-dev libfontconfig-dev
+  libcairo2-dev libspng-dev libfreetype-dev libfontconfig-dev libisal-dev
   fonts-liberation2 fontconfig
   python3-fonttools fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick

@@ -398,10 +398,12 @@ std::optional<std::string> writePages(yox::app::OutputFile& file,
   while (written && morePages()) written = writer->addPage(window);
   written = writer->finish() && written;
   const bool outOfMemory = writer->outOfMemory();
+  const std::string failure = writer->failure();
   writer.reset();
   if (written && file.finish()) return std::nullopt;
   if (file.error() != 0) return file.failureText();
   file.abandon();
+  if (!failure.empty()) return failure;
   if (outOfMemory && options.format == platform::raster::PageFormat::Png) {
     return "out of memory for an " +
            imageText(platform::raster::scaledSize(options.size, scale), "");

@@ -266,15 +266,28 @@ constexpr const char* PAGE =
     "<FONT R>Serif words</FONT> and <FONT T>mono words</FONT>.\r\n<LINE>\r\n"
     "<COLOR K $00FFFF>Behind</COLOR> the rule.";
 
-// yoxrender needs no desktop toolkit at all.
-TEST_F(YoxrenderTest, LinksNoToolkit) {
+// yoxrender needs no desktop toolkit at all, and a run that writes a PNG
+// page (or nothing) maps none of cairo's libraries: only PDF and SVG pages
+// load them, through the module of the vector writers.
+TEST_F(YoxrenderTest, LinksNoToolkitAndLoadsCairoOnlyForVectorPages) {
   const RunResult ldd = shell(std::string("ldd '") + YOXRENDER_PATH + "'");
   ASSERT_EQ(ldd.status, 0);
-  EXPECT_NE(ldd.out.find("libcairo"), std::string::npos) << ldd.out;
+  EXPECT_NE(ldd.out.find("libfreetype"), std::string::npos) << ldd.out;
+  EXPECT_EQ(ldd.out.find("libcairo"), std::string::npos) << ldd.out;
   std::string lower = ldd.out;
   for (char& c : lower)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(lower.find("qt"), std::string::npos) << ldd.out;
+
+  const std::string doc = document("a.yox", PAGE).string();
+  for (const auto& [name, loadsCairo] :
+       {std::pair{"page.png", false}, {"page.pdf", true}, {"page.svg", true}}) {
+    // The dynamic linker names every library it loads on standard error.
+    const RunResult r = run({"-o", file(name).string(), doc}, {"env", "LD_DEBUG=libs"});
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.err.find("libcairo.so") != std::string::npos, loadsCairo) << name;
+    EXPECT_TRUE(fs::is_regular_file(file(name))) << name;
+  }
 }
 
 // The document's faces are found where their packages put them, without

@@ -138,6 +138,10 @@ install_purge_case() {
   for path in "${paths[@]}"; do [ -e "$path" ] || fail "$path not installed"; done
   /usr/bin/yoxrender --thumbnail 64 -o "$work/page.png" /usr/share/doc/yoxview/examples/tour.yox ||
     fail "the installed yoxrender does not draw"
+  # PDF and SVG pages come from the module that the package installs under
+  # the library directory.
+  /usr/bin/yoxrender -o "$work/page.pdf" /usr/share/doc/yoxview/examples/tour.yox ||
+    fail "the installed yoxrender does not write PDF pages through its module"
   # The triggers of the databases that the desktop reads ran.
   [ -f /usr/share/mime/text/x-yox.xml ] || fail "the MIME database has no text/x-yox"
   grep -q '^text/x-yox=.*org.yoxview.Viewer.desktop' /usr/share/applications/mimeinfo.cache ||

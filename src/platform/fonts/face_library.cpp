@@ -50,27 +50,32 @@ FaceDesign readDesign(FT_Face face) {
 }  // namespace
 
 struct FaceLibrary::Files {
+  struct File {
+    FT_Face face = nullptr;
+    FaceDesign design;
+  };
   FT_Library library = nullptr;
-  std::map<std::pair<std::string, int>, FaceDesign> designs;
+  std::map<std::pair<std::string, int>, File> files;
 
   Files() {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }
+  // Closes every face with the library.
   ~Files() {
     if (library != nullptr) FT_Done_FreeType(library);
   }
 
-  const FaceDesign& design(const FontFile& file) {
+  const File& file(const FontFile& file) {
     const auto key = std::make_pair(file.path, file.index);
-    if (const auto it = designs.find(key); it != designs.end()) return it->second;
-    FaceDesign d;
-    FT_Face face = nullptr;
+    if (const auto it = files.find(key); it != files.end()) return it->second;
+    File f;
     if (library != nullptr && !file.path.empty() &&
-        FT_New_Face(library, file.path.c_str(), file.index, &face) == 0) {
-      d = readDesign(face);
-      FT_Done_Face(face);
+        FT_New_Face(library, file.path.c_str(), file.index, &f.face) == 0) {
+      f.design = readDesign(f.face);
+    } else {
+      f.face = nullptr;
     }
-    return designs.emplace(key, d).first->second;
+    return files.emplace(key, f).first->second;
   }
 };
 
@@ -80,11 +85,13 @@ FaceLibrary::~FaceLibrary() = default;
 
 FaceMetrics FaceLibrary::realise(const FaceKey& key) {
   const FontFile file = fontFileFor(faceRequestOf(key));
-  return metricsOf(key, file, files_->design(file));
+  return metricsOf(key, file, files_->file(file).design);
 }
 
 const FaceDesign& FaceLibrary::design(const FontFile& file) {
-  return files_->design(file);
+  return files_->file(file).design;
 }
+
+FT_FaceRec_* FaceLibrary::face(const FontFile& file) { return files_->file(file).face; }
 
 }  // namespace platform

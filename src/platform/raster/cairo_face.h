@@ -1,32 +1,15 @@
-// A face as the raster host draws it: the metrics that every host measures
-// with, and cairo's scaled font over the same FreeType face at the same em.
+// A face as the vector writers draw it: cairo's scaled font over a FreeType
+// face of the same file, at the same em as every host measures with.
 #pragma once
 
 #include <cairo.h>
 
-#include <cstdint>
-
-#include "platform/fonts/face_library.h"
+#include "platform/fonts/face_request.h"
 
 namespace platform::raster {
 
-class CairoFace {
- public:
-  CairoFace(const FaceKey& key, FaceLibrary& library);
-  ~CairoFace();
-  CairoFace(const CairoFace&) = delete;
-  CairoFace& operator=(const CairoFace&) = delete;
-
-  // The logical font's description that the face was made for.
-  const FaceKey& key() const { return key_; }
-  const FaceMetrics& metrics() const { return metrics_; }
-  // Null when no file draws the face.
-  cairo_scaled_font_t* scaledFont() const { return scaled_; }
-
- private:
-  FaceKey key_;
-  FaceMetrics metrics_;
-  cairo_scaled_font_t* scaled_ = nullptr;
-};
+// Made once per file and em and kept for the process; null when the file
+// cannot be opened.
+cairo_scaled_font_t* cairoScaledFont(const FontFile& file, int pixelSize);
 
 }  // namespace platform::raster

@@ -3,8 +3,6 @@
 // any scale and as pixels or as vectors, text staying text.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,55 +12,35 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/raster/cairo_face.h"
+#include "platform/raster/glyph_strike.h"
+#include "platform/raster/page_image.h"
+#include "platform/raster/raster_face.h"
 
 namespace platform::raster {
 
 class PageSurface {
  public:
-  PageSurface(ClientSize size, COLORREF background);
-
-  ClientSize size() const { return size_; }
-
-  // What a vector page keeps of the page's build: nothing more than its
-  // drawing, or every line of text as a structure element of its own.
-  enum class Structure : std::uint8_t { Untagged, Tagged };
-
-  void fillRect(const RECT& rect, COLORREF color);
-  // One background fill for the cells, one glyph run, and the lines of
-  // underline and strike-out. `headingLevel` is the level (1 to 6) of text
-  // drawn in a heading's look, 0 for body text.
-  void drawText(const CairoFace& face, bool underline, bool strikeOut, int headingLevel,
-                const TextDraw& text);
-  void drawLine(const LineDraw& line);
-
-  // Draws the page so far onto `target`, whose user space is the page's
-  // pixels, operation by operation.
-  void replay(cairo_t* target) const;
-  // The same page for a vector format, with what cannot be seen left out:
-  // a background fill over nothing but the page's own background is not
-  // drawn, and the runs of one font and colour on one line go out as one.
-  // Tagged, each line of text is an element in drawing order: H1 to H6 for
-  // a line whose first run is drawn in that level's look, P for others. Lines the page
-  // does not show whole are left untagged, so that a reader meets a line cut by a page's
-  // foot once, on the next page.
-  void replayVectors(cairo_t* target, Structure structure) const;
-
- private:
   struct Fill {
     double x, y, width, height;
     COLORREF color;
   };
+  struct Glyph {
+    std::uint32_t id;
+    std::int32_t x;  // of the glyph's origin
+  };
+  // One run on one baseline, with its characters for the vector formats:
+  // each glyph one cluster of `clusterBytes[i]` bytes of `utf8`.
   struct Glyphs {
-    std::shared_ptr<cairo_scaled_font_t> font;
-    std::vector<cairo_glyph_t> glyphs;
-    std::string utf8;  // the characters, one cluster per glyph
-    std::vector<cairo_text_cluster_t> clusters;
+    std::shared_ptr<const RasterFace::Realised> face;
+    double baseline;
+    std::vector<Glyph> glyphs;
+    std::string utf8;
+    std::vector<std::uint8_t> clusterBytes;
     COLORREF color;
     // Where the run leaves room after the run before it on its line (a
     // tab), an invisible space there, so that vector text keeps the two
     // apart; its cluster's character is a space.
-    std::optional<cairo_glyph_t> gapBefore;
+    std::optional<Glyph> gapBefore;
   };
   struct Line {
     LineDraw line;
@@ -74,18 +52,34 @@ class PageSurface {
     std::size_t firstOperation;
     std::int32_t top, bottom;
     std::int64_t right;  // where its last run ends
-    int headingLevel;
+    int headingLevel;    // of its first run: 1 to 6, or 0 for body text
   };
 
+  PageSurface(ClientSize size, COLORREF background);
+
+  ClientSize size() const { return size_; }
+  const std::vector<Operation>& operations() const { return operations_; }
+  // The lines of text in drawing order.
+  const std::vector<TextLine>& lines() const { return lines_; }
+
+  void fillRect(const RECT& rect, COLORREF color);
+  // One background fill for the cells, one glyph run, and the lines of
+  // underline and strike-out. `headingLevel` is the level (1 to 6) of text
+  // drawn in a heading's look, 0 for body text.
+  void drawText(const RasterFace& face, bool underline, bool strikeOut, int headingLevel,
+                const TextDraw& text);
+  void drawLine(const LineDraw& line);
+
+  // Draws the page so far into `image`, with glyphs of `strikes`.
+  void draw(PageImage& image, GlyphStrikes& strikes) const;
+
+ private:
   // True when the fill covered the whole page and so started it over.
   bool fillSolid(double x, double y, double width, double height, COLORREF color);
   // Adds a run to its line, or starts a new line with it; true when the run
   // starts right of where the line's runs so far end.
   bool noteLine(std::size_t firstOperation, std::int32_t top, std::int32_t bottom,
                 std::int64_t left, std::int64_t right, int headingLevel);
-  bool shownWhole(const TextLine& line) const;
-  static void paint(cairo_t* cr, const Fill& fill);
-  static void paint(cairo_t* cr, const Line& rule);
 
   ClientSize size_;
   std::vector<Operation> operations_;

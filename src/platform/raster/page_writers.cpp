@@ -4,13 +4,10 @@
 #include <cairo-svg.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <string>
 #include <utility>
 
-#include "platform/fonts/code_page_1252.h"
-#include "platform/raster/png_encoder.h"
+#include "platform/raster/vector_replay.h"
 
 namespace platform::raster {
 
@@ -35,88 +32,6 @@ struct Stream {
   }
 };
 
-class PngWriter final : public PageWriter {
- public:
-  PngWriter(double scale, ByteSink& sink, PageLookup pages)
-      : scale_(scale), sink_(sink), pages_(std::move(pages)) {}
-
-  bool addPage(HostWindow window) override {
-    PageSurface* page = pages_(window);
-    if (page == nullptr || written_) return false;
-    written_ = true;
-    const ClientSize pixels = scaledSize(page->size(), scale_);
-    cairo_surface_t* image =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels.width, pixels.height);
-    cairo_t* cr = cairo_create(image);
-    cairo_scale(
-        cr, static_cast<double>(pixels.width) / std::max<int>(1, page->size().width),
-        static_cast<double>(pixels.height) / std::max<int>(1, page->size().height));
-    page->replay(cr);
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    outOfMemory_ = cairo_status(cr) == CAIRO_STATUS_NO_MEMORY;
-    cairo_destroy(cr);
-    const bool ok = drawn && cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
-                    encodePng(image, sink_);
-    cairo_surface_destroy(image);
-    return ok;
-  }
-
-  bool finish() override { return written_; }
-  bool outOfMemory() const override { return outOfMemory_; }
-
- private:
-  double scale_;
-  ByteSink& sink_;
-  PageLookup pages_;
-  bool written_ = false;
-  bool outOfMemory_ = false;
-};
-
-// Whether the bytes are UTF-8 as cairo takes it: no overlong forms, no
-// surrogates, nothing beyond U+10FFFF.
-bool isUtf8(const std::string& bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 1;
-    char32_t c = lead;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      c = lead & 0x07;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-// A title in UTF-8, which cairo insists on (any other string puts the whole
-// surface in error): a name that is not UTF-8 is read as the viewer reads
-// its bytes.
-std::string utf8Title(const std::string& name) {
-  if (isUtf8(name)) return name;
-  std::string title;
-  for (const char c : name) appendUtf8(title, static_cast<std::uint8_t>(c));
-  return title;
-}
-
 // The root of a tagged PDF's structure, around the elements of every page.
 constexpr const char* TAG_DOCUMENT = "Document";
 
@@ -126,11 +41,7 @@ constexpr const char* TAG_DOCUMENT = "Document";
 class VectorWriter final : public PageWriter {
  public:
   VectorWriter(PageFormat format, ByteSink& sink, PageLookup pages, const PdfInfo& pdf)
-      : format_(format),
-        stream_{sink},
-        pages_(std::move(pages)),
-        creator_(pdf.creator),
-        title_(utf8Title(pdf.title)) {}
+      : format_(format), stream_{sink}, pages_(std::move(pages)), pdf_(pdf) {}
   ~VectorWriter() override {
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
@@ -147,13 +58,13 @@ class VectorWriter final : public PageWriter {
         surface_ = cairo_pdf_surface_create_for_stream(&Stream::write, &stream_,
                                                        width * POINTS_PER_PIXEL,
                                                        height * POINTS_PER_PIXEL);
-        if (!creator_.empty()) {
+        if (!pdf_.creator.empty()) {
           cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
-                                         creator_.c_str());
+                                         pdf_.creator.c_str());
         }
-        if (!title_.empty()) {
+        if (!pdf_.title.empty()) {
           cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE,
-                                         title_.c_str());
+                                         pdf_.title.c_str());
         }
         begin(POINTS_PER_PIXEL);
         cairo_tag_begin(cr_, TAG_DOCUMENT, "");
@@ -161,13 +72,13 @@ class VectorWriter final : public PageWriter {
         cairo_pdf_surface_set_size(surface_, width * POINTS_PER_PIXEL,
                                    height * POINTS_PER_PIXEL);
       }
-      page->replayVectors(cr_, PageSurface::Structure::Tagged);
+      replayVectors(*page, cr_, VectorStructure::Tagged);
     } else {
       surface_ =
           cairo_svg_surface_create_for_stream(&Stream::write, &stream_, width, height);
       cairo_svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_PX);
       begin(1.0);
-      page->replayVectors(cr_, PageSurface::Structure::Untagged);
+      replayVectors(*page, cr_, VectorStructure::Untagged);
     }
     cairo_show_page(cr_);
     ++pagesWritten_;
@@ -200,8 +111,7 @@ class VectorWriter final : public PageWriter {
   PageFormat format_;
   Stream stream_;
   PageLookup pages_;
-  std::string creator_;
-  std::string title_;
+  PdfInfo pdf_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   int pagesWritten_ = 0;
@@ -209,14 +119,10 @@ class VectorWriter final : public PageWriter {
 };
 
 }  // namespace
-
-std::unique_ptr<PageWriter> makePageWriter(PageFormat format, double scale,
-                                           ByteSink& sink, PageLookup pages,
-                                           const PdfInfo& pdf) {
-  if (format == PageFormat::Png) {
-    return std::make_unique<PngWriter>(scale, sink, std::move(pages));
-  }
-  return std::make_unique<VectorWriter>(format, sink, std::move(pages), pdf);
-}
-
 }  // namespace platform::raster
+
+platform::raster::PageWriter* yox_vector_page_writer(
+    platform::raster::PageFormat format, platform::ByteSink* sink,
+    platform::raster::PageLookup* pages, const platform::raster::PdfInfo* pdf) {
+  return new platform::raster::VectorWriter(format, *sink, *pages, *pdf);
+}

@@ -1,66 +1,91 @@
 #include "platform/raster/png_encoder.h"
 
-#include <spng.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform::raster {
 
 namespace {
 
-struct ContextDeleter {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
+constexpr std::array<std::uint8_t, 8> SIGNATURE = {0x89, 'P',  'N',  'G',
+                                                   '\r', '\n', 0x1A, '\n'};
+// Each block of compressed output is one IDAT chunk of at most this size.
+constexpr std::size_t IDAT_BYTES = 64 * 1024;
+// ISA-L's level 1 with its small token buffer: the larger ones save 5 % of
+// the time of a page and cost 200 KB more.
+constexpr int DEFLATE_LEVEL = 1;
+constexpr std::size_t LEVEL_BUFFER_BYTES = ISAL_DEF_LVL1_SMALL;
 
-int writeToSink(spng_ctx*, void* user, void* bytes, std::size_t length) {
-  return static_cast<ByteSink*>(user)->write(bytes, length) ? 0 : SPNG_IO_ERROR;
+void putBigEndian(std::uint8_t* out, std::uint32_t value) {
+  out[0] = static_cast<std::uint8_t>(value >> 24);
+  out[1] = static_cast<std::uint8_t>(value >> 16);
+  out[2] = static_cast<std::uint8_t>(value >> 8);
+  out[3] = static_cast<std::uint8_t>(value);
+}
+
+// A chunk: its length, type, data and the CRC-32 of type and data.
+bool writeChunk(ByteSink& sink, const char (&type)[5],
+                std::span<const std::uint8_t> data) {
+  std::uint8_t head[8];
+  putBigEndian(head, static_cast<std::uint32_t>(data.size()));
+  std::copy_n(type, 4, head + 4);
+  std::uint32_t crc = crc32_gzip_refl(0, head + 4, 4);
+  crc = crc32_gzip_refl(crc, data.data(), data.size());
+  std::uint8_t tail[4];
+  putBigEndian(tail, crc);
+  return sink.write(head, sizeof head) &&
+         (data.empty() || sink.write(data.data(), data.size())) &&
+         sink.write(tail, sizeof tail);
 }
 
 }  // namespace
 
-bool encodePng(cairo_surface_t* image, ByteSink& sink, const PngSettings& settings) {
-  cairo_surface_flush(image);
-  const cairo_format_t format = cairo_image_surface_get_format(image);
-  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const unsigned char* pixels = cairo_image_surface_get_data(image);
-  if (pixels == nullptr || width <= 0 || height <= 0) return false;
-
-  std::unique_ptr<spng_ctx, ContextDeleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) return false;
-  spng_ihdr ihdr{};
-  ihdr.width = static_cast<std::uint32_t>(width);
-  ihdr.height = static_cast<std::uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  if (spng_set_png_stream(ctx.get(), writeToSink, &sink) != 0 ||
-      spng_set_ihdr(ctx.get(), &ihdr) != 0 ||
-      spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, settings.filters) != 0 ||
-      spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, settings.compressionLevel) !=
-          0 ||
-      spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, settings.strategy) != 0 ||
-      spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
-                        SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {
+bool encodePng(const PageImage& image, ByteSink& sink) {
+  std::uint8_t header[13];
+  putBigEndian(header, static_cast<std::uint32_t>(image.width()));
+  putBigEndian(header + 4, static_cast<std::uint32_t>(image.height()));
+  header[8] = 8;   // bits per sample
+  header[9] = 2;   // RGB
+  header[10] = 0;  // deflate
+  header[11] = 0;  // the five filters, each row naming its own
+  header[12] = 0;  // not interlaced
+  if (!sink.write(SIGNATURE.data(), SIGNATURE.size()) ||
+      !writeChunk(sink, "IHDR", header)) {
     return false;
   }
-  // Cairo's pixels are native 32-bit words 0xAARRGGBB; the file's are bytes.
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    const auto* words = reinterpret_cast<const std::uint32_t*>(pixels + y * stride);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = words[x];
-      row[3 * x] = static_cast<unsigned char>(p >> 16);
-      row[3 * x + 1] = static_cast<unsigned char>(p >> 8);
-      row[3 * x + 2] = static_cast<unsigned char>(p);
+
+  const std::span<const std::uint8_t> rows = image.pngRows();
+  auto stream = std::make_unique<isal_zstream>();
+  isal_deflate_init(stream.get());
+  std::vector<std::uint8_t> levelBuffer(LEVEL_BUFFER_BYTES);
+  std::vector<std::uint8_t> out(IDAT_BYTES);
+  stream->level = DEFLATE_LEVEL;
+  stream->level_buf = levelBuffer.data();
+  stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+  stream->gzip_flag = IGZIP_ZLIB;
+  stream->flush = NO_FLUSH;
+  stream->end_of_stream = 1;
+  // The image's rows are at most 3/4 of the largest image the host makes,
+  // far below 4 GiB.
+  stream->next_in = const_cast<std::uint8_t*>(rows.data());
+  stream->avail_in = static_cast<std::uint32_t>(rows.size());
+  do {
+    stream->next_out = out.data();
+    stream->avail_out = static_cast<std::uint32_t>(out.size());
+    if (isal_deflate(stream.get()) != COMP_OK) return false;
+    const std::size_t produced = out.size() - stream->avail_out;
+    if (produced > 0 && !writeChunk(sink, "IDAT", std::span(out).first(produced))) {
+      return false;
     }
-    const int status = spng_encode_row(ctx.get(), row.data(), row.size());
-    if (status != 0 && !(status == SPNG_EOI && y == height - 1)) return false;
-  }
-  return true;
+  } while (stream->internal_state.state != ZSTATE_END);
+  return writeChunk(sink, "IEND", {});
 }
 
 }  // namespace platform::raster

@@ -1,27 +1,21 @@
-// Encoding a page's pixels as PNG with libspng, into a byte sink.
+// Encoding a page image as PNG, into a byte sink: 8-bit RGB, rows
+// unfiltered, compressed by ISA-L's deflate at its level 1.
+//
+// A page of text is mostly long runs of one colour. Measured on the bench
+// page (640 x 480, in process, best of 60): ISA-L level 1 0.57 ms for
+// 81.6 KB; level 0 0.53 ms for 94.8 KB; level 2 0.56 ms for 81.1 KB; zlib's
+// fastest level (libspng's encoder before) 3.3 ms for 77.9 KB; libdeflate
+// 1.14 at level 1 3.6 ms for 84 KB (on the tour), no faster than zlib on
+// these pages. Row filters (sub, up, Paeth) cost time and make these pages
+// larger at every level of every library.
 #pragma once
 
-#include <cairo.h>
-
 #include "platform/byte_sink.h"
+#include "platform/raster/page_image.h"
 
 namespace platform::raster {
 
-// How the rows are packed. A page of text is mostly long runs of one
-// colour, which zlib's fastest level already packs well; row filters cost
-// more time than they save bytes there. Measured on 640 x 480 pages of the
-// tour: unfiltered at level 1 takes 3.4 ms for 59 KB, at level 6 8.5 ms for
-// 53 KB; every filter tried per row at level 1 15 ms for 65 KB; run-length
-// matching only (Z_RLE) 4.1 ms for 121 KB; cairo's own writer 13.7 ms for
-// 64 KB.
-struct PngSettings {
-  int filters = 8;           // libspng's filter choice: none
-  int compressionLevel = 1;  // zlib's fastest
-  int strategy = 0;          // Z_DEFAULT_STRATEGY
-};
-
-// Writes an RGB24 or ARGB32 image surface as an 8-bit RGB PNG. False when
-// encoding or a write of the sink failed.
-bool encodePng(cairo_surface_t* image, ByteSink& sink, const PngSettings& settings = {});
+// False when encoding or a write of the sink failed.
+bool encodePng(const PageImage& image, ByteSink& sink);
 
 }  // namespace platform::raster

@@ -11,9 +11,10 @@
 #include "platform/core.h"
 #include "platform/fixed_color_scheme.h"
 #include "platform/fonts/host_font_table.h"
-#include "platform/raster/cairo_face.h"
+#include "platform/raster/glyph_strike.h"
 #include "platform/raster/page_surface.h"
 #include "platform/raster/page_writers.h"
+#include "platform/raster/raster_face.h"
 
 namespace platform::raster {
 
@@ -24,7 +25,9 @@ struct RasterHost::State {
   };
 
   RasterHostOptions options;
-  HostFontTable<CairoFace> fonts;
+  HostFontTable<RasterFace> fonts;
+  // After the fonts, whose faces the strikes and the pages draw with.
+  GlyphStrikes strikes;
   std::map<std::uint32_t, Window> windows;
   std::uint32_t nextWindow = 0;
   bool closeRequested = false;
@@ -56,9 +59,11 @@ RasterHost::~RasterHost() = default;
 
 std::unique_ptr<PageWriter> RasterHost::pageWriter(PageFormat format, double scale,
                                                    ByteSink& sink) {
-  return makePageWriter(
-      format, scale, sink, [this](HostWindow window) { return state_->page(window); },
-      state_->options.pdf);
+  PageLookup pages = [this](HostWindow window) { return state_->page(window); };
+  if (format == PageFormat::Png) {
+    return makePngWriter(scale, sink, std::move(pages), state_->strikes);
+  }
+  return makeVectorWriter(format, sink, std::move(pages), state_->options.pdf);
 }
 
 HostFont RasterHost::createFont(const LOGFONT& lf) { return state_->fonts.create(lf); }

@@ -1,6 +1,7 @@
-// The host that draws pages into files and needs no display: cairo on the
-// same FreeType faces and metrics as the desktop host, each window an
-// off-screen page of its client size. It has no input: when the core waits
+// The host that draws pages into files and needs no display: the same
+// FreeType faces and metrics as the desktop host, each window an off-screen
+// page of its client size, drawn as pixels by the host and as vectors by
+// cairo. It has no input: when the core waits
 // for some, the window is asked to close, so that a program always ends.
 #pragma once
 
@@ -58,6 +59,8 @@ class PageWriter {
   virtual bool finish() = 0;
   // True when a page failed because memory for it could not be had.
   virtual bool outOfMemory() const = 0;
+  // Why no page can be written at all, when that is known beforehand.
+  virtual std::string failure() const { return {}; }
 };
 
 class RasterHost final : public Host {

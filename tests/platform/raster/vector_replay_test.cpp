@@ -1,17 +1,23 @@
 // A page as the vector formats draw it leaves out only what cannot be seen:
-// drawn back into pixels, it is the page drawn operation by operation, to
-// the pixel, wherever a background fill hides ink drawn before it.
-#include "platform/raster/page_surface.h"
+// drawn back into pixels by cairo, it is the page as the host draws it for a
+// PNG, operation by operation, to the pixel, wherever a background fill
+// hides ink drawn before it.
+#include "platform/raster/vector_replay.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/fonts/face_library.h"
 #include "platform/gdi.h"
-#include "platform/raster/cairo_face.h"
+#include "platform/raster/glyph_strike.h"
+#include "platform/raster/page_image.h"
+#include "platform/raster/page_surface.h"
+#include "platform/raster/raster_face.h"
 
 namespace platform::raster {
 namespace {
@@ -27,7 +33,7 @@ FaceKey arial(std::int16_t height, std::uint8_t italic) {
 
 // One run of text at (x, y), in black on `back`.
 struct Run {
-  const CairoFace* face;
+  const RasterFace* face;
   std::int32_t x, y;
   std::string text;
   COLORREF back = WHITE;
@@ -57,21 +63,39 @@ void draw(PageSurface& surface, const Page& page) {
   }
 }
 
-// The page's pixels, drawn operation by operation or as for a vector format.
-std::vector<std::uint32_t> pixelsOf(const Page& page, bool vectors) {
+// Each pixel as 0xRRGGBB.
+using Pixels = std::vector<std::uint32_t>;
+
+// The page drawn by the host as a PNG page is, every operation in turn.
+Pixels drawnPixels(const Page& page, GlyphStrikes& strikes) {
+  PageSurface surface(PAGE, WHITE);
+  draw(surface, page);
+  PageImage image(PAGE, PAGE);
+  surface.draw(image, strikes);
+  // Each row of the PNG's data starts with the byte of its filter.
+  const std::span<const std::uint8_t> rows = image.pngRows();
+  const std::size_t stride = 1 + 3 * static_cast<std::size_t>(PAGE.width);
+  Pixels pixels;
+  for (std::size_t row = 0; row + stride <= rows.size(); row += stride) {
+    for (std::size_t x = row + 1; x < row + stride; x += 3) {
+      pixels.push_back(std::uint32_t{rows[x]} << 16 | std::uint32_t{rows[x + 1]} << 8 |
+                       rows[x + 2]);
+    }
+  }
+  return pixels;
+}
+
+// The page as a vector format draws it, drawn into pixels by cairo.
+Pixels vectorPixels(const Page& page) {
   PageSurface surface(PAGE, WHITE);
   draw(surface, page);
   cairo_surface_t* image =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, PAGE.width, PAGE.height);
   cairo_t* cr = cairo_create(image);
-  if (vectors) {
-    surface.replayVectors(cr, PageSurface::Structure::Untagged);
-  } else {
-    surface.replay(cr);
-  }
+  replayVectors(surface, cr, VectorStructure::Untagged);
   cairo_destroy(cr);
   cairo_surface_flush(image);
-  std::vector<std::uint32_t> pixels;
+  Pixels pixels;
   const int stride = cairo_image_surface_get_stride(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
   for (int y = 0; y < PAGE.height; ++y) {
@@ -82,23 +106,23 @@ std::vector<std::uint32_t> pixelsOf(const Page& page, bool vectors) {
   return pixels;
 }
 
-std::size_t differingPixels(const std::vector<std::uint32_t>& a,
-                            const std::vector<std::uint32_t>& b) {
+std::size_t differingPixels(const Pixels& a, const Pixels& b) {
   std::size_t differing = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
   return differing + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-class PageSurfaceTest : public ::testing::Test {
+class VectorReplayTest : public ::testing::Test {
  protected:
   FaceLibrary library_;
-  CairoFace plain_{arial(24, 0), library_};
-  CairoFace slanted_{arial(48, 1), library_};
+  GlyphStrikes strikes_;
+  RasterFace plain_{arial(24, 0), library_};
+  RasterFace slanted_{arial(48, 1), library_};
 };
 
-TEST_F(PageSurfaceTest, VectorPagesDrawTheSamePixelsAsThePage) {
-  ASSERT_NE(plain_.scaledFont(), nullptr);
-  ASSERT_NE(slanted_.scaledFont(), nullptr);
+TEST_F(VectorReplayTest, VectorPagesDrawTheSamePixelsAsThePage) {
+  ASSERT_NE(plain_.realised()->face, nullptr);
+  ASSERT_NE(slanted_.realised()->face, nullptr);
   const std::int32_t f =
       slanted_.metrics().width(std::span(reinterpret_cast<const std::uint8_t*>("f"), 1));
   const struct {
@@ -122,20 +146,21 @@ TEST_F(PageSurfaceTest, VectorPagesDrawTheSamePixelsAsThePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(differingPixels(pixelsOf(c.page, true), pixelsOf(c.page, false)), 0u);
+    EXPECT_EQ(differingPixels(vectorPixels(c.page), drawnPixels(c.page, strikes_)), 0u);
   }
 }
 
 // The cases above would see a fill left out where it hides something: the
 // slanted f's hook is ink in the next run's cell, which only that run's
 // background takes away.
-TEST_F(PageSurfaceTest, TheHookOfTheSlantedFReachesIntoTheNextCell) {
+TEST_F(VectorReplayTest, TheHookOfTheSlantedFReachesIntoTheNextCell) {
   const std::int32_t f =
       slanted_.metrics().width(std::span(reinterpret_cast<const std::uint8_t*>("f"), 1));
   const Page hidden{{{&slanted_, 10, 0, "f"}, {&plain_, 10 + f, 0, "  x"}}};
   Page shown = hidden;
   shown.runs[1].mode = BackgroundMode::Transparent;
-  EXPECT_GT(differingPixels(pixelsOf(hidden, false), pixelsOf(shown, false)), 0u);
+  EXPECT_GT(differingPixels(drawnPixels(hidden, strikes_), drawnPixels(shown, strikes_)),
+            0u);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// A page's pixels as a PNG file stores them, drawn in the page's own
+// coordinates at a scale: rows of 8-bit RGB, each after the byte that names
+// its filter (none), so that the encoder takes the image as it is.
+//
+// The drawing follows the original platform's: fills and pen strokes cover
+// whole pixels (a pixel is covered when its centre is), only glyphs are
+// smoothed, by the coverage that FreeType rendered for them.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "platform/host.h"
+#include "platform/raster/glyph_strike.h"
+
+namespace platform::raster {
+
+class PageImage {
+ public:
+  // A page of `page` pixels drawn into an image of `pixels` device pixels,
+  // all black until drawn. Throws std::bad_alloc when the pixels cannot be
+  // had.
+  PageImage(ClientSize page, ClientSize pixels);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Device pixels per page pixel, across and down.
+  double scaleX() const { return scaleX_; }
+  double scaleY() const { return scaleY_; }
+
+  void fill(double x, double y, double width, double height, COLORREF color);
+  // A glyph whose origin is at (x, baseline) on the page, drawn by its
+  // strike, which is made at this image's scale.
+  void drawGlyph(const GlyphMask& mask, double x, double baseline, COLORREF color);
+  // A pen of the line's width from one end to the other: wide pens have
+  // round ends; a one-pixel line leaves out its end point. Pixel centres
+  // lie on the half pixel, as the original platform's did.
+  void drawLine(const LineDraw& line);
+
+  // The rows as the PNG's image data holds them before compression.
+  std::span<const std::uint8_t> pngRows() const {
+    return {bytes_.get(), static_cast<std::size_t>(stride_) * height_};
+  }
+
+ private:
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+
+  void blend(int x, int y, std::uint8_t coverage, COLORREF color);
+
+  int width_, height_;
+  double scaleX_, scaleY_;
+  std::size_t stride_;
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
+};
+
+}  // namespace platform::raster
