@@ -4,11 +4,13 @@
 // drawing trace before any timing), opens the same font files with
 // FreeType, draws with the raster host's own image and glyph strikes (the
 // same FreeType rendering and the same compositing) into an image of the
-// same size, and encodes it with the same encoder and settings.
+// same size, and encodes it with the same encoder and settings, written to
+// a temporary, synced to the disk and renamed, as yoxrender writes its file.
 //
 //   yox_render_floor PLAN OUT.png [SCALE]
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -96,14 +98,18 @@ int run(const std::string& planPath, const std::string& outPath, double scale) {
   const platform::ClientSize page{static_cast<std::int16_t>(plan.width),
                                   static_cast<std::int16_t>(plan.height)};
   PageImage image(page, platform::raster::scaledSize(page, scale));
-  draw(image, plan, openFaces(plan, image));
+  const std::vector<std::unique_ptr<GlyphStrike>> strikes = openFaces(plan, image);
 
   const std::string temporary = outPath + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + temporary);
   FileSink sink(file);
-  const bool encoded = platform::raster::encodePng(image, sink);
-  if (std::fclose(file) != 0 || !encoded ||
+  const bool encoded = platform::raster::encodePng(
+      image, sink, [&](PageImage& band) { draw(band, plan, strikes); });
+  // Every byte on the disk before the name appears, as yoxrender writes a
+  // file that it replaces.
+  const bool synced = encoded && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+  if (std::fclose(file) != 0 || !synced ||
       std::rename(temporary.c_str(), outPath.c_str()) != 0) {
     std::remove(temporary.c_str());
     throw std::runtime_error("cannot write " + outPath);

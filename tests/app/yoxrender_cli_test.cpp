@@ -712,32 +712,26 @@ TEST_F(YoxrenderTest, TraceOnlyMemoryDoesNotGrowWithTheSize) {
       << small.maxResidentKiB << " KiB for 640x480";
 }
 
-// An image whose pixels cannot be had is reported as that, in one line, and
-// leaves no file: one larger than the host makes any is refused before it is
-// drawn, and one that the address space has no room for is out of memory.
-TEST_F(YoxrenderTest, ImageThatCannotBeAllocatedIsReported) {
+// An image larger than the host makes any is refused before it is drawn,
+// in one line, and leaves no file. The largest one that it makes is drawn
+// and compressed band by band, so that an address space far smaller than
+// its pixels still takes it whole.
+TEST_F(YoxrenderTest, TooLargeImagesAreRefusedAndTheLargestNeedsOnlyABand) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitized program's shadow memory does not fit under the limit";
 #endif
   const std::string doc = document("a.yox", "Text").string();
   const std::string out = file("page.png").string();
-  const struct {
-    const char* size;
-    const char* limit;
-    std::string err;
-  } cases[] = {
-      {"20000x20000", "--as=1000000000",
-       "yoxrender: image of 20000\u00d720000 too large: 1600000000 bytes\n"},
-      {"8192x8192", "--as=100000000",
-       "yoxrender: out of memory for an image of 8192\u00d78192: 268435456 bytes\n"},
-  };
-  for (const auto& c : cases) {
-    const RunResult r =
-        run({"--size", c.size, "-o", out, doc}, {"prlimit", c.limit, "--"});
-    EXPECT_EQ(r.status, 1) << c.size;
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_FALSE(std::filesystem::exists(out));
-  }
+  const RunResult huge = run({"--size", "20000x20000", "-o", out, doc},
+                             {"prlimit", "--as=1000000000", "--"});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err,
+            "yoxrender: image of 20000\u00d720000 too large: 1600000000 bytes\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  const RunResult largest =
+      run({"--size", "8192x8192", "-o", out, doc}, {"prlimit", "--as=100000000", "--"});
+  EXPECT_EQ(largest.status, 0) << largest.err;
+  EXPECT_EQ(pngSize(readFile(out)), std::make_pair(8192, 8192));
 }
 
 // --format chooses the format whatever the output is called: a name without

@@ -1,37 +1,24 @@
 #include "platform/raster/cairo_face.h"
 
 #include <cairo-ft.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <map>
-#include <string>
-#include <tuple>
 #include <utility>
 
 namespace platform::raster {
 
 namespace {
 
-// The FreeType faces of the font files, opened once each and kept for the
-// process, with the scaled fonts made over them: cairo's font faces refer to
-// them for as long as any scaled font lives, and a page needs a handful.
-class FaceFiles {
+// Cairo's font faces and scaled fonts over the host's FreeType faces. They
+// are left to the end of the process: cairo may hold them in its caches
+// until then, and the host keeps its faces open as long.
+class CairoFaces {
  public:
-  FaceFiles() {
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-  }
-  FaceFiles(const FaceFiles&) = delete;
-  FaceFiles& operator=(const FaceFiles&) = delete;
-  // Left to the end of the process: cairo may hold the faces in its caches
-  // until then.
-  ~FaceFiles() = default;
-
-  cairo_scaled_font_t* scaledFont(const FontFile& file, int pixelSize) {
-    const auto key = std::make_tuple(file.path, file.index, pixelSize);
+  cairo_scaled_font_t* scaledFont(FT_Face ft, int pixelSize) {
+    const auto key = std::make_pair(ft, pixelSize);
     if (const auto it = scaled_.find(key); it != scaled_.end()) return it->second;
     cairo_scaled_font_t* scaled = nullptr;
-    if (cairo_font_face_t* face = fontFace(file)) {
+    if (cairo_font_face_t* face = fontFace(ft)) {
       cairo_matrix_t fontMatrix;
       cairo_matrix_init_scale(&fontMatrix, pixelSize, pixelSize);
       cairo_matrix_t identity;
@@ -54,39 +41,27 @@ class FaceFiles {
   }
 
  private:
-  cairo_font_face_t* fontFace(const FontFile& file) {
-    const auto key = std::make_pair(file.path, file.index);
-    if (const auto it = faces_.find(key); it != faces_.end()) return it->second;
-    cairo_font_face_t* face = nullptr;
-    FT_Face ft = nullptr;
-    if (library_ != nullptr &&
-        FT_New_Face(library_, file.path.c_str(), file.index, &ft) == 0) {
-      // Hinted by the font options of each size; the positions are ours.
-      face = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_DEFAULT);
-      if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        FT_Done_Face(ft);
-        face = nullptr;
-      }
+  cairo_font_face_t* fontFace(FT_Face ft) {
+    if (const auto it = faces_.find(ft); it != faces_.end()) return it->second;
+    // Hinted by the font options of each size; the positions are ours.
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_DEFAULT);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(face);
+      face = nullptr;
     }
-    faces_.emplace(key, face);
+    faces_.emplace(ft, face);
     return face;
   }
 
-  FT_Library library_ = nullptr;
-  std::map<std::pair<std::string, int>, cairo_font_face_t*> faces_;
-  std::map<std::tuple<std::string, int, int>, cairo_scaled_font_t*> scaled_;
+  std::map<FT_Face, cairo_font_face_t*> faces_;
+  std::map<std::pair<FT_Face, int>, cairo_scaled_font_t*> scaled_;
 };
-
-FaceFiles& faceFiles() {
-  static FaceFiles* files = new FaceFiles();
-  return *files;
-}
 
 }  // namespace
 
-cairo_scaled_font_t* cairoScaledFont(const FontFile& file, int pixelSize) {
-  return faceFiles().scaledFont(file, pixelSize);
+cairo_scaled_font_t* cairoScaledFont(FT_Face face, int pixelSize) {
+  static CairoFaces* faces = new CairoFaces();
+  return faces->scaledFont(face, pixelSize);
 }
 
 }  // namespace platform::raster

@@ -1,15 +1,16 @@
-// A face as the vector writers draw it: cairo's scaled font over a FreeType
-// face of the same file, at the same em as every host measures with.
+// A face as the vector writers draw it: cairo's scaled font over the
+// FreeType face that the host measured and draws the face with, at the same
+// em.
 #pragma once
 
 #include <cairo.h>
-
-#include "platform/fonts/face_request.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace platform::raster {
 
-// Made once per file and em and kept for the process; null when the file
-// cannot be opened.
-cairo_scaled_font_t* cairoScaledFont(const FontFile& file, int pixelSize);
+// Made once per face and em and kept for the process, as the host's faces
+// are; null when cairo cannot use the face.
+cairo_scaled_font_t* cairoScaledFont(FT_Face face, int pixelSize);
 
 }  // namespace platform::raster

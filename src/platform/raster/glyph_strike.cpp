@@ -77,7 +77,9 @@ bool copyBitmap(FT_GlyphSlot slot, GlyphMask& mask) {
 
 GlyphStrike::GlyphStrike(FT_Face face, int pixelSize, double scaleX, double scaleY)
     : face_(face) {
-  if (face_ == nullptr || FT_New_Size(face_, &size_) != 0) {
+  if (face_ == nullptr) return;
+  places_.assign(static_cast<std::size_t>(std::max<FT_Long>(face_->num_glyphs, 0)), 0);
+  if (FT_New_Size(face_, &size_) != 0) {
     size_ = nullptr;
     return;
   }
@@ -101,9 +103,11 @@ GlyphStrike::~GlyphStrike() {
 }
 
 const GlyphMask& GlyphStrike::mask(std::uint32_t glyph) {
-  const auto [it, added] = masks_.try_emplace(glyph);
-  GlyphMask& mask = it->second;
-  if (!added || size_ == nullptr || FT_Activate_Size(size_) != 0) return mask;
+  if (glyph >= places_.size()) return none_;
+  if (places_[glyph] != 0) return masks_[places_[glyph] - 1];
+  GlyphMask& mask = masks_.emplace_back();
+  places_[glyph] = static_cast<std::uint32_t>(masks_.size());
+  if (size_ == nullptr || FT_Activate_Size(size_) != 0) return mask;
   FT_Set_Transform(face_, shaped_ ? &shape_ : nullptr, nullptr);
   const FT_Error error =
       FT_Load_Glyph(face_, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP);

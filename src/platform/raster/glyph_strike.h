@@ -7,10 +7,10 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace platform::raster {
@@ -41,7 +41,11 @@ class GlyphStrike {
   // The rest of the scale of an em below a pixel.
   FT_Matrix shape_{};
   bool shaped_ = false;
-  std::unordered_map<std::uint32_t, GlyphMask> masks_;
+  // Per glyph id, one more than its mask's place in `masks_` (0: not yet
+  // rendered): a page looks its glyphs up once per band.
+  std::vector<std::uint32_t> places_;
+  std::deque<GlyphMask> masks_;
+  GlyphMask none_;
 };
 
 // The strikes that pages were drawn with, kept for the pages after them.

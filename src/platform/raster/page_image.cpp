@@ -29,33 +29,41 @@ PageImage::PageImage(ClientSize page, ClientSize pixels)
       scaleX_(static_cast<double>(width_) / std::max<int>(page.width, 1)),
       scaleY_(static_cast<double>(height_) / std::max<int>(page.height, 1)),
       stride_(1 + 3 * static_cast<std::size_t>(width_)) {
-  // Zeroed by the allocator, which gets large blocks from the kernel
-  // already zeroed: the filter bytes are 0 (none) without a pass of our own.
-  bytes_.reset(static_cast<std::uint8_t*>(std::calloc(stride_, height_)));
+  rowsPerBand_ = static_cast<int>(std::clamp<std::size_t>(
+      BAND_BYTES / stride_, 1, static_cast<std::size_t>(height_)));
+  bandRows_ = rowsPerBand_;
+  // Zeroed by the allocator: the filter bytes are 0 (none).
+  bytes_.reset(static_cast<std::uint8_t*>(std::calloc(stride_, bandRows_)));
   if (!bytes_) throw std::bad_alloc();
+}
+
+bool PageImage::nextBand() {
+  if (bandEnd() >= height_) return false;
+  bandTop_ = bandEnd();
+  bandRows_ = std::min(rowsPerBand_, height_ - bandTop_);
+  std::fill_n(bytes_.get(), stride_ * static_cast<std::size_t>(bandRows_), 0);
+  return true;
 }
 
 void PageImage::fill(double x, double y, double width, double height, COLORREF color) {
   if (!(width > 0 && height > 0)) return;
   const int left = std::max(firstCentreFrom(x * scaleX_), 0);
   const int right = std::min(firstCentreFrom((x + width) * scaleX_), width_);
-  const int top = std::max(firstCentreFrom(y * scaleY_), 0);
-  const int bottom = std::min(firstCentreFrom((y + height) * scaleY_), height_);
+  const int top = std::max(firstCentreFrom(y * scaleY_), bandTop_);
+  const int bottom = std::min(firstCentreFrom((y + height) * scaleY_), bandEnd());
   if (left >= right || top >= bottom) return;
   const std::uint8_t rgb[3] = {win16::GetRValue(color), win16::GetGValue(color),
                                win16::GetBValue(color)};
-  std::uint8_t* first = bytes_.get() + static_cast<std::size_t>(top) * stride_ + 1;
-  std::uint8_t* row = first;
-  for (int i = left; i < right; ++i) std::copy_n(rgb, 3, row + 3 * i);
+  std::uint8_t* first = row(top) + 1;
+  for (int i = left; i < right; ++i) std::copy_n(rgb, 3, first + 3 * i);
   for (int j = top + 1; j < bottom; ++j) {
-    row += stride_;
     std::copy_n(first + 3 * left, 3 * static_cast<std::size_t>(right - left),
-                row + 3 * left);
+                row(j) + 1 + 3 * left);
   }
 }
 
 void PageImage::blend(int x, int y, std::uint8_t coverage, COLORREF color) {
-  std::uint8_t* p = bytes_.get() + static_cast<std::size_t>(y) * stride_ + 1 + 3 * x;
+  std::uint8_t* p = row(y) + 1 + 3 * x;
   if (coverage == 255) {
     p[0] = win16::GetRValue(color);
     p[1] = win16::GetGValue(color);
@@ -82,8 +90,8 @@ void PageImage::drawGlyph(const GlyphMask& mask, double x, double baseline,
   const int top = static_cast<int>(originY) - mask.top;
   const int fromColumn = std::max(0, -left);
   const int toColumn = std::min(mask.width, width_ - left);
-  const int fromRow = std::max(0, -top);
-  const int toRow = std::min(mask.rows, height_ - top);
+  const int fromRow = std::max(0, bandTop_ - top);
+  const int toRow = std::min(mask.rows, bandEnd() - top);
   for (int r = fromRow; r < toRow; ++r) {
     const std::uint8_t* coverage =
         mask.coverage.data() + static_cast<std::size_t>(r) * mask.width;
@@ -119,15 +127,16 @@ void PageImage::drawLine(const LineDraw& line) {
   const int left = std::max(firstCentreFrom((std::min(x1, x2) - radius) * scaleX_), 0);
   const int right =
       std::min(firstCentreFrom((std::max(x1, x2) + radius) * scaleX_) + 1, width_);
-  const int top = std::max(firstCentreFrom((std::min(y1, y2) - radius) * scaleY_), 0);
+  const int top =
+      std::max(firstCentreFrom((std::min(y1, y2) - radius) * scaleY_), bandTop_);
   const int bottom =
-      std::min(firstCentreFrom((std::max(y1, y2) + radius) * scaleY_) + 1, height_);
+      std::min(firstCentreFrom((std::max(y1, y2) + radius) * scaleY_) + 1, bandEnd());
   const double radius2 = radius * radius;
   const std::uint8_t rgb[3] = {win16::GetRValue(line.color), win16::GetGValue(line.color),
                                win16::GetBValue(line.color)};
   for (int j = top; j < bottom; ++j) {
     const double py = (j + 0.5) / scaleY_ - y1;
-    std::uint8_t* row = bytes_.get() + static_cast<std::size_t>(j) * stride_ + 1;
+    std::uint8_t* pixels = row(j) + 1;
     for (int i = left; i < right; ++i) {
       const double px = (i + 0.5) / scaleX_ - x1;
       const double along = px * ux + py * uy;
@@ -137,7 +146,7 @@ void PageImage::drawLine(const LineDraw& line) {
         const double ex = px - dx, ey = py - dy;
         inside = px * px + py * py < radius2 || ex * ex + ey * ey < radius2;
       }
-      if (inside) std::copy_n(rgb, 3, row + 3 * i);
+      if (inside) std::copy_n(rgb, 3, pixels + 3 * i);
     }
   }
 }

@@ -1,6 +1,9 @@
 // A page's pixels as a PNG file stores them, drawn in the page's own
 // coordinates at a scale: rows of 8-bit RGB, each after the byte that names
-// its filter (none), so that the encoder takes the image as it is.
+// its filter (none), so that the encoder takes the image as it is. The
+// image holds one band of rows at a time, of about BAND_BYTES: the page is
+// drawn band by band and each band compressed before the next is drawn, so
+// that a page costs a band of memory, not its whole image (bench/RESULTS.md).
 //
 // The drawing follows the original platform's: fills and pen strokes cover
 // whole pixels (a pixel is covered when its centre is), only glyphs are
@@ -19,13 +22,20 @@ namespace platform::raster {
 
 class PageImage {
  public:
+  static constexpr std::size_t BAND_BYTES = 256 * 1024;
+
   // A page of `page` pixels drawn into an image of `pixels` device pixels,
-  // all black until drawn. Throws std::bad_alloc when the pixels cannot be
-  // had.
+  // its first band all black until drawn. Throws std::bad_alloc when the
+  // pixels cannot be had.
   PageImage(ClientSize page, ClientSize pixels);
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // The rows of the band that drawing goes to now.
+  int bandTop() const { return bandTop_; }
+  int bandRows() const { return bandRows_; }
+  // Moves to the next band, all black again; false after the last.
+  bool nextBand();
   // Device pixels per page pixel, across and down.
   double scaleX() const { return scaleX_; }
   double scaleY() const { return scaleY_; }
@@ -39,9 +49,9 @@ class PageImage {
   // lie on the half pixel, as the original platform's did.
   void drawLine(const LineDraw& line);
 
-  // The rows as the PNG's image data holds them before compression.
+  // The band's rows as the PNG's image data holds them before compression.
   std::span<const std::uint8_t> pngRows() const {
-    return {bytes_.get(), static_cast<std::size_t>(stride_) * height_};
+    return {bytes_.get(), stride_ * static_cast<std::size_t>(bandRows_)};
   }
 
  private:
@@ -50,8 +60,14 @@ class PageImage {
   };
 
   void blend(int x, int y, std::uint8_t coverage, COLORREF color);
+  // The start of row `y` of the image, which must be in the band.
+  std::uint8_t* row(int y) const {
+    return bytes_.get() + static_cast<std::size_t>(y - bandTop_) * stride_;
+  }
+  int bandEnd() const { return bandTop_ + bandRows_; }
 
   int width_, height_;
+  int bandTop_ = 0, bandRows_ = 0, rowsPerBand_ = 0;
   double scaleX_, scaleY_;
   std::size_t stride_;
   std::unique_ptr<std::uint8_t[], Free> bytes_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -47,7 +48,8 @@ bool writeChunk(ByteSink& sink, const char (&type)[5],
 
 }  // namespace
 
-bool encodePng(const PageImage& image, ByteSink& sink) {
+bool encodePng(PageImage& image, ByteSink& sink,
+               const std::function<void(PageImage&)>& drawBand) {
   std::uint8_t header[13];
   putBigEndian(header, static_cast<std::uint32_t>(image.width()));
   putBigEndian(header + 4, static_cast<std::uint32_t>(image.height()));
@@ -61,7 +63,6 @@ bool encodePng(const PageImage& image, ByteSink& sink) {
     return false;
   }
 
-  const std::span<const std::uint8_t> rows = image.pngRows();
   auto stream = std::make_unique<isal_zstream>();
   isal_deflate_init(stream.get());
   std::vector<std::uint8_t> levelBuffer(LEVEL_BUFFER_BYTES);
@@ -71,21 +72,30 @@ bool encodePng(const PageImage& image, ByteSink& sink) {
   stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
   stream->gzip_flag = IGZIP_ZLIB;
   stream->flush = NO_FLUSH;
-  stream->end_of_stream = 1;
-  // The image's rows are at most 3/4 of the largest image the host makes,
-  // far below 4 GiB.
-  stream->next_in = const_cast<std::uint8_t*>(rows.data());
-  stream->avail_in = static_cast<std::uint32_t>(rows.size());
-  do {
-    stream->next_out = out.data();
-    stream->avail_out = static_cast<std::uint32_t>(out.size());
-    if (isal_deflate(stream.get()) != COMP_OK) return false;
-    const std::size_t produced = out.size() - stream->avail_out;
-    if (produced > 0 && !writeChunk(sink, "IDAT", std::span(out).first(produced))) {
-      return false;
-    }
-  } while (stream->internal_state.state != ZSTATE_END);
-  return writeChunk(sink, "IEND", {});
+  stream->next_out = out.data();
+  stream->avail_out = static_cast<std::uint32_t>(out.size());
+  for (;;) {
+    drawBand(image);
+    const bool last = image.bandTop() + image.bandRows() >= image.height();
+    const std::span<const std::uint8_t> rows = image.pngRows();
+    stream->next_in = const_cast<std::uint8_t*>(rows.data());
+    stream->avail_in = static_cast<std::uint32_t>(rows.size());
+    stream->end_of_stream = last ? 1 : 0;
+    do {
+      // Every IDAT chunk but the last is a full output buffer.
+      if (stream->avail_out == 0) {
+        if (!writeChunk(sink, "IDAT", out)) return false;
+        stream->next_out = out.data();
+        stream->avail_out = static_cast<std::uint32_t>(out.size());
+      }
+      if (isal_deflate(stream.get()) != COMP_OK) return false;
+    } while (stream->avail_in > 0 ||
+             (last && stream->internal_state.state != ZSTATE_END));
+    if (last || !image.nextBand()) break;
+  }
+  const std::size_t produced = out.size() - stream->avail_out;
+  return (produced == 0 || writeChunk(sink, "IDAT", std::span(out).first(produced))) &&
+         writeChunk(sink, "IEND", {});
 }
 
 }  // namespace platform::raster

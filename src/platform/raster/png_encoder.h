@@ -10,12 +10,16 @@
 // larger at every level of every library.
 #pragma once
 
+#include <functional>
+
 #include "platform/byte_sink.h"
 #include "platform/raster/page_image.h"
 
 namespace platform::raster {
 
-// False when encoding or a write of the sink failed.
-bool encodePng(const PageImage& image, ByteSink& sink);
+// Draws the page into `image` band by band with `drawBand`, compressing each
+// band before the next: false when encoding or a write of the sink failed.
+bool encodePng(PageImage& image, ByteSink& sink,
+               const std::function<void(PageImage&)>& drawBand);
 
 }  // namespace platform::raster

@@ -20,8 +20,8 @@ class PngWriter final : public PageWriter {
     written_ = true;
     try {
       PageImage image(page->size(), scaledSize(page->size(), scale_));
-      page->draw(image, strikes_);
-      return encodePng(image, sink_);
+      return encodePng(image, sink_,
+                       [this, page](PageImage& band) { page->draw(band, strikes_); });
     } catch (const std::bad_alloc&) {
       outOfMemory_ = true;
       return false;

@@ -202,7 +202,7 @@ void replayVectors(const PageSurface& page, cairo_t* cr, VectorStructure structu
       if (!onBackground && fill != background) ink.add(box);
     } else if (const auto* run = std::get_if<PageSurface::Glyphs>(&operation)) {
       cairo_scaled_font_t* font =
-          cairoScaledFont(run->face->metrics.file, run->face->metrics.pixelSize);
+          cairoScaledFont(run->face->face, run->face->metrics.pixelSize);
       if (font == nullptr) continue;
       if (!batch.holds(font, run->color)) batch.show(cr);
       ink.add(batch.add(font, *run));

@@ -66,22 +66,25 @@ void draw(PageSurface& surface, const Page& page) {
 // Each pixel as 0xRRGGBB.
 using Pixels = std::vector<std::uint32_t>;
 
-// The page drawn by the host as a PNG page is, every operation in turn.
+// The page drawn by the host as a PNG page is, every operation in turn,
+// band by band.
 Pixels drawnPixels(const Page& page, GlyphStrikes& strikes) {
   PageSurface surface(PAGE, WHITE);
   draw(surface, page);
   PageImage image(PAGE, PAGE);
-  surface.draw(image, strikes);
-  // Each row of the PNG's data starts with the byte of its filter.
-  const std::span<const std::uint8_t> rows = image.pngRows();
-  const std::size_t stride = 1 + 3 * static_cast<std::size_t>(PAGE.width);
   Pixels pixels;
-  for (std::size_t row = 0; row + stride <= rows.size(); row += stride) {
-    for (std::size_t x = row + 1; x < row + stride; x += 3) {
-      pixels.push_back(std::uint32_t{rows[x]} << 16 | std::uint32_t{rows[x + 1]} << 8 |
-                       rows[x + 2]);
+  do {
+    surface.draw(image, strikes);
+    // Each row of the PNG's data starts with the byte of its filter.
+    const std::span<const std::uint8_t> rows = image.pngRows();
+    const std::size_t stride = 1 + 3 * static_cast<std::size_t>(PAGE.width);
+    for (std::size_t row = 0; row + stride <= rows.size(); row += stride) {
+      for (std::size_t x = row + 1; x < row + stride; x += 3) {
+        pixels.push_back(std::uint32_t{rows[x]} << 16 | std::uint32_t{rows[x + 1]} << 8 |
+                         rows[x + 2]);
+      }
     }
-  }
+  } while (image.nextBand());
   return pixels;
 }
 
