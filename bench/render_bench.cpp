@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     goals.push_back({name, "ratio", "yoxrender / floor, " + pages[i].name,
-                     yox::bench::GoalKind::AtMost, 1.5,
+                     yox::bench::GoalKind::AtMost, 1.2,
                      "bench document, 640x480, whole commands"});
   }
   return yox::bench::runBenchmarks(

@@ -15,9 +15,11 @@ int firstCentreFrom(double edge) {
   return static_cast<int>(std::clamp(std::ceil(edge - 0.5), -1.0e9, 1.0e9));
 }
 
-// a * b / 255, rounded, for 8-bit values.
-std::uint8_t multiply(unsigned a, unsigned b) {
-  const unsigned t = a * b + 0x80;
+// (source * a + dest * (255 - a)) / 255, rounded, for 8-bit values: the
+// source over the destination at coverage a.
+std::uint8_t over(std::uint8_t source, std::uint8_t dest, std::uint8_t a) {
+  const std::uint16_t t =
+      static_cast<std::uint16_t>(source * a + dest * (255 - a) + 0x80);
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
 
@@ -62,23 +64,6 @@ void PageImage::fill(double x, double y, double width, double height, COLORREF c
   }
 }
 
-void PageImage::blend(int x, int y, std::uint8_t coverage, COLORREF color) {
-  std::uint8_t* p = row(y) + 1 + 3 * x;
-  if (coverage == 255) {
-    p[0] = win16::GetRValue(color);
-    p[1] = win16::GetGValue(color);
-    p[2] = win16::GetBValue(color);
-    return;
-  }
-  const unsigned rest = 255u - coverage;
-  p[0] = static_cast<std::uint8_t>(multiply(win16::GetRValue(color), coverage) +
-                                   multiply(p[0], rest));
-  p[1] = static_cast<std::uint8_t>(multiply(win16::GetGValue(color), coverage) +
-                                   multiply(p[1], rest));
-  p[2] = static_cast<std::uint8_t>(multiply(win16::GetBValue(color), coverage) +
-                                   multiply(p[2], rest));
-}
-
 void PageImage::drawGlyph(const GlyphMask& mask, double x, double baseline,
                           COLORREF color) {
   if (mask.width <= 0 || mask.rows <= 0) return;
@@ -92,11 +77,27 @@ void PageImage::drawGlyph(const GlyphMask& mask, double x, double baseline,
   const int toColumn = std::min(mask.width, width_ - left);
   const int fromRow = std::max(0, bandTop_ - top);
   const int toRow = std::min(mask.rows, bandEnd() - top);
+  if (fromColumn >= toColumn || fromRow >= toRow) return;
+  // The colour over each channel of each pixel by its coverage: no branch
+  // and no aliasing, so that the compiler vectorises the row.
+  const std::size_t samples = 3 * static_cast<std::size_t>(toColumn - fromColumn);
+  if (colorRow_.size() < samples || colorRowColor_ != color) {
+    colorRow_.resize(std::max(colorRow_.size(), samples));
+    for (std::size_t i = 0; i < colorRow_.size(); i += 3) {
+      colorRow_[i] = win16::GetRValue(color);
+      colorRow_[i + 1] = win16::GetGValue(color);
+      colorRow_[i + 2] = win16::GetBValue(color);
+    }
+    colorRowColor_ = color;
+  }
+  const std::uint8_t* __restrict source = colorRow_.data();
   for (int r = fromRow; r < toRow; ++r) {
-    const std::uint8_t* coverage =
-        mask.coverage.data() + static_cast<std::size_t>(r) * mask.width;
-    for (int c = fromColumn; c < toColumn; ++c) {
-      if (coverage[c] != 0) blend(left + c, top + r, coverage[c], color);
+    const std::uint8_t* __restrict coverage =
+        mask.coverage.data() +
+        3 * (static_cast<std::size_t>(r) * mask.width + fromColumn);
+    std::uint8_t* __restrict p = row(top + r) + 1 + 3 * (left + fromColumn);
+    for (std::size_t i = 0; i < samples; ++i) {
+      p[i] = over(source[i], p[i], coverage[i]);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/raster/glyph_strike.h"
@@ -59,7 +60,6 @@ class PageImage {
     void operator()(std::uint8_t* bytes) const { std::free(bytes); }
   };
 
-  void blend(int x, int y, std::uint8_t coverage, COLORREF color);
   // The start of row `y` of the image, which must be in the band.
   std::uint8_t* row(int y) const {
     return bytes_.get() + static_cast<std::size_t>(y - bandTop_) * stride_;
@@ -67,6 +67,9 @@ class PageImage {
   int bandEnd() const { return bandTop_ + bandRows_; }
 
   int width_, height_;
+  // The last glyph colour, once per channel of a row of pixels.
+  std::vector<std::uint8_t> colorRow_;
+  COLORREF colorRowColor_ = 0;
   int bandTop_ = 0, bandRows_ = 0, rowsPerBand_ = 0;
   double scaleX_, scaleY_;
   std::size_t stride_;
