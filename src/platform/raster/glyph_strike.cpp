@@ -87,7 +87,10 @@ void expandToChannels(GlyphMask& mask) {
 GlyphStrike::GlyphStrike(FT_Face face, int pixelSize, double scaleX, double scaleY)
     : face_(face) {
   if (face_ == nullptr) return;
-  places_.assign(static_cast<std::size_t>(std::max<FT_Long>(face_->num_glyphs, 0)), 0);
+  glyphCount_ = static_cast<std::size_t>(std::max<FT_Long>(face_->num_glyphs, 0));
+  places_.reset(
+      static_cast<std::uint32_t*>(std::calloc(glyphCount_, sizeof(std::uint32_t))));
+  if (!places_) glyphCount_ = 0;
   if (FT_New_Size(face_, &size_) != 0) {
     size_ = nullptr;
     return;
@@ -112,7 +115,7 @@ GlyphStrike::~GlyphStrike() {
 }
 
 const GlyphMask& GlyphStrike::mask(std::uint32_t glyph) {
-  if (glyph >= places_.size()) return none_;
+  if (glyph >= glyphCount_) return none_;
   if (places_[glyph] != 0) return masks_[places_[glyph] - 1];
   GlyphMask& mask = masks_.emplace_back();
   places_[glyph] = static_cast<std::uint32_t>(masks_.size());

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -43,9 +44,14 @@ class GlyphStrike {
   // The rest of the scale of an em below a pixel.
   FT_Matrix shape_{};
   bool shaped_ = false;
+  struct Free {
+    void operator()(std::uint32_t* places) const { std::free(places); }
+  };
   // Per glyph id, one more than its mask's place in `masks_` (0: not yet
-  // rendered): a page looks its glyphs up once per band.
-  std::vector<std::uint32_t> places_;
+  // rendered): a page looks its glyphs up once per band. Zeroed by the
+  // allocator, so that only the pages of the glyphs used are touched.
+  std::unique_ptr<std::uint32_t[], Free> places_;
+  std::size_t glyphCount_ = 0;
   std::deque<GlyphMask> masks_;
   GlyphMask none_;
 };

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,16 +28,17 @@ class PageSurface {
   };
   struct Glyph {
     std::uint32_t id;
-    std::int32_t x;  // of the glyph's origin
+    std::int32_t x;             // of the glyph's origin
+    std::uint8_t clusterBytes;  // of its character in the run's UTF-8 text
   };
-  // One run on one baseline, with its characters for the vector formats:
-  // each glyph one cluster of `clusterBytes[i]` bytes of `utf8`.
+  // One run on one baseline: its glyphs and their characters (for the
+  // vector formats, each glyph one cluster) are a stretch of the page's
+  // glyphs() and text(), so that a run costs no allocation of its own.
   struct Glyphs {
     std::shared_ptr<const RasterFace::Realised> face;
     double baseline;
-    std::vector<Glyph> glyphs;
-    std::string utf8;
-    std::vector<std::uint8_t> clusterBytes;
+    std::uint32_t firstGlyph, glyphCount;
+    std::uint32_t firstByte, byteCount;
     COLORREF color;
     // Where the run leaves room after the run before it on its line (a
     // tab), an invisible space there, so that vector text keeps the two
@@ -59,6 +62,12 @@ class PageSurface {
 
   ClientSize size() const { return size_; }
   const std::vector<Operation>& operations() const { return operations_; }
+  std::span<const Glyph> glyphsOf(const Glyphs& run) const {
+    return std::span(glyphs_).subspan(run.firstGlyph, run.glyphCount);
+  }
+  std::string_view textOf(const Glyphs& run) const {
+    return std::string_view(text_).substr(run.firstByte, run.byteCount);
+  }
   // The lines of text in drawing order.
   const std::vector<TextLine>& lines() const { return lines_; }
 
@@ -83,6 +92,8 @@ class PageSurface {
 
   ClientSize size_;
   std::vector<Operation> operations_;
+  std::vector<Glyph> glyphs_;
+  std::string text_;
   std::vector<TextLine> lines_;
 };
 

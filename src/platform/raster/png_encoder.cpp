@@ -63,13 +63,17 @@ bool encodePng(PageImage& image, ByteSink& sink,
     return false;
   }
 
-  auto stream = std::make_unique<isal_zstream>();
+  // The encoder's buffers are left as the allocator gives them: ISA-L sets
+  // what it reads, and a page untouched is a page fault saved.
+  const auto stream = std::make_unique_for_overwrite<isal_zstream>();
   isal_deflate_init(stream.get());
-  std::vector<std::uint8_t> levelBuffer(LEVEL_BUFFER_BYTES);
-  std::vector<std::uint8_t> out(IDAT_BYTES);
+  const auto levelBuffer =
+      std::make_unique_for_overwrite<std::uint8_t[]>(LEVEL_BUFFER_BYTES);
+  const auto outBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(IDAT_BYTES);
+  const std::span<std::uint8_t> out(outBuffer.get(), IDAT_BYTES);
   stream->level = DEFLATE_LEVEL;
-  stream->level_buf = levelBuffer.data();
-  stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+  stream->level_buf = levelBuffer.get();
+  stream->level_buf_size = static_cast<std::uint32_t>(LEVEL_BUFFER_BYTES);
   stream->gzip_flag = IGZIP_ZLIB;
   stream->flush = NO_FLUSH;
   stream->next_out = out.data();
@@ -94,7 +98,7 @@ bool encodePng(PageImage& image, ByteSink& sink,
     if (last || !image.nextBand()) break;
   }
   const std::size_t produced = out.size() - stream->avail_out;
-  return (produced == 0 || writeChunk(sink, "IDAT", std::span(out).first(produced))) &&
+  return (produced == 0 || writeChunk(sink, "IDAT", out.first(produced))) &&
          writeChunk(sink, "IEND", {});
 }
 

@@ -79,22 +79,23 @@ class GlyphBatch {
 
   // Adds the run, after the invisible space of its gap if it has one, and
   // returns the pixels that the run's ink touches.
-  Box add(cairo_scaled_font_t* font, const PageSurface::Glyphs& run) {
+  Box add(cairo_scaled_font_t* font, const PageSurface& page,
+          const PageSurface::Glyphs& run) {
     font_ = font;
     color_ = run.color;
     if (run.gapBefore) {
       glyphs_.push_back(cairo_glyph_t{
           run.gapBefore->id, static_cast<double>(run.gapBefore->x), run.baseline});
       utf8_ += ' ';
-      clusters_.push_back(cairo_text_cluster_t{1, 1});
+      clusters_.push_back(cairo_text_cluster_t{run.gapBefore->clusterBytes, 1});
     }
     const std::size_t first = glyphs_.size();
-    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      glyphs_.push_back(cairo_glyph_t{
-          run.glyphs[i].id, static_cast<double>(run.glyphs[i].x), run.baseline});
-      clusters_.push_back(cairo_text_cluster_t{run.clusterBytes[i], 1});
+    for (const PageSurface::Glyph& glyph : page.glyphsOf(run)) {
+      glyphs_.push_back(
+          cairo_glyph_t{glyph.id, static_cast<double>(glyph.x), run.baseline});
+      clusters_.push_back(cairo_text_cluster_t{glyph.clusterBytes, 1});
     }
-    utf8_ += run.utf8;
+    utf8_ += page.textOf(run);
     cairo_text_extents_t extents;
     cairo_scaled_font_glyph_extents(font, glyphs_.data() + first,
                                     static_cast<int>(glyphs_.size() - first), &extents);
@@ -205,7 +206,7 @@ void replayVectors(const PageSurface& page, cairo_t* cr, VectorStructure structu
           cairoScaledFont(run->face->face, run->face->metrics.pixelSize);
       if (font == nullptr) continue;
       if (!batch.holds(font, run->color)) batch.show(cr);
-      ink.add(batch.add(font, *run));
+      ink.add(batch.add(font, page, *run));
     } else if (const auto* rule = std::get_if<PageSurface::Line>(&operation)) {
       batch.show(cr);
       const LineDraw& l = rule->line;
