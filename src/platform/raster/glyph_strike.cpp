@@ -73,15 +73,6 @@ bool copyBitmap(FT_GlyphSlot slot, GlyphMask& mask) {
   return true;
 }
 
-// Each pixel's coverage three times, once per channel.
-void expandToChannels(GlyphMask& mask) {
-  std::vector<std::uint8_t> samples(mask.coverage.size() * 3);
-  for (std::size_t i = 0; i < mask.coverage.size(); ++i) {
-    samples[3 * i] = samples[3 * i + 1] = samples[3 * i + 2] = mask.coverage[i];
-  }
-  mask.coverage = std::move(samples);
-}
-
 }  // namespace
 
 GlyphStrike::GlyphStrike(FT_Face face, int pixelSize, double scaleX, double scaleY)
@@ -128,11 +119,7 @@ const GlyphMask& GlyphStrike::mask(std::uint32_t glyph) {
   FT_GlyphSlot slot = face_->glyph;
   const bool drawn = slot->format == FT_GLYPH_FORMAT_OUTLINE ? renderOutline(slot, mask)
                                                              : copyBitmap(slot, mask);
-  if (drawn) {
-    expandToChannels(mask);
-  } else {
-    mask = GlyphMask{};
-  }
+  if (!drawn) mask = GlyphMask{};
   return mask;
 }
 

@@ -17,13 +17,11 @@
 namespace platform::raster {
 
 // A glyph's coverage, 0 to 255 per pixel, placed against the glyph's
-// origin: `left` pixels to its right and `top` rows above it. Each pixel's
-// coverage is there once per colour channel, so that a row is blended into
-// RGB pixels byte for byte.
+// origin: `left` pixels to its right and `top` rows above it.
 struct GlyphMask {
   int left = 0, top = 0;
   int width = 0, rows = 0;
-  std::vector<std::uint8_t> coverage;  // rows of 3 * `width` bytes
+  std::vector<std::uint8_t> coverage;  // rows of `width` bytes
 };
 
 class GlyphStrike {

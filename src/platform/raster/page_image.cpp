@@ -78,26 +78,25 @@ void PageImage::drawGlyph(const GlyphMask& mask, double x, double baseline,
   const int fromRow = std::max(0, bandTop_ - top);
   const int toRow = std::min(mask.rows, bandEnd() - top);
   if (fromColumn >= toColumn || fromRow >= toRow) return;
-  // The colour over each channel of each pixel by its coverage: no branch
-  // and no aliasing, so that the compiler vectorises the row.
-  const std::size_t samples = 3 * static_cast<std::size_t>(toColumn - fromColumn);
-  if (colorRow_.size() < samples || colorRowColor_ != color) {
-    colorRow_.resize(std::max(colorRow_.size(), samples));
-    for (std::size_t i = 0; i < colorRow_.size(); i += 3) {
-      colorRow_[i] = win16::GetRValue(color);
-      colorRow_[i + 1] = win16::GetGValue(color);
-      colorRow_[i + 2] = win16::GetBValue(color);
-    }
-    colorRowColor_ = color;
-  }
-  const std::uint8_t* __restrict source = colorRow_.data();
+  const std::uint8_t rgb[3] = {win16::GetRValue(color), win16::GetGValue(color),
+                               win16::GetBValue(color)};
+  // A third of a page's glyph pixels are empty and few are full: those are
+  // skipped or copied, the rest blended (measured faster than blending
+  // every pixel without a branch, rows of glyphs being short).
   for (int r = fromRow; r < toRow; ++r) {
-    const std::uint8_t* __restrict coverage =
-        mask.coverage.data() +
-        3 * (static_cast<std::size_t>(r) * mask.width + fromColumn);
-    std::uint8_t* __restrict p = row(top + r) + 1 + 3 * (left + fromColumn);
-    for (std::size_t i = 0; i < samples; ++i) {
-      p[i] = over(source[i], p[i], coverage[i]);
+    const std::uint8_t* coverage =
+        mask.coverage.data() + static_cast<std::size_t>(r) * mask.width;
+    std::uint8_t* p = row(top + r) + 1 + 3 * (left + fromColumn);
+    for (int c = fromColumn; c < toColumn; ++c, p += 3) {
+      const std::uint8_t a = coverage[c];
+      if (a == 0) continue;
+      if (a == 255) {
+        std::copy_n(rgb, 3, p);
+        continue;
+      }
+      p[0] = over(rgb[0], p[0], a);
+      p[1] = over(rgb[1], p[1], a);
+      p[2] = over(rgb[2], p[2], a);
     }
   }
 }

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "platform/host.h"
 #include "platform/raster/glyph_strike.h"
@@ -67,9 +66,6 @@ class PageImage {
   int bandEnd() const { return bandTop_ + bandRows_; }
 
   int width_, height_;
-  // The last glyph colour, once per channel of a row of pixels.
-  std::vector<std::uint8_t> colorRow_;
-  COLORREF colorRowColor_ = 0;
   int bandTop_ = 0, bandRows_ = 0, rowsPerBand_ = 0;
   double scaleX_, scaleY_;
   std::size_t stride_;
