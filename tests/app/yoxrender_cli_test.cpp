@@ -290,6 +290,36 @@ TEST_F(YoxrenderTest, LinksNoToolkitAndLoadsCairoOnlyForVectorPages) {
   }
 }
 
+// The vector writers are a module under the program's library directory: a
+// copy of the program alone in a directory still writes PNG pages, and for
+// a PDF says in one line what is missing, with status 1 and no file.
+TEST_F(YoxrenderTest, WithoutTheVectorModuleOnlyVectorPagesFail) {
+  const fs::path alone = file("alone/bin");
+  fs::create_directories(alone);
+  fs::copy_file(YOXRENDER_PATH, alone / "yoxrender");
+  const std::string doc = document("a.yox", "a").string();
+  // Built by appending: GCC 12 warns falsely on "'" + a temporary string.
+  const auto runAlone = [&](const std::string& output) {
+    std::string command = "'";
+    command += (alone / "yoxrender").string();
+    command += "' -o '";
+    command += file(output).string();
+    command += "' '";
+    command += doc;
+    command += "' 2>&1";
+    return shell(command);
+  };
+  const RunResult png = runAlone("a.png");
+  EXPECT_EQ(png.status, 0) << png.out;
+  EXPECT_TRUE(fs::is_regular_file(file("a.png")));
+  const RunResult pdf = runAlone("a.pdf");
+  EXPECT_EQ(pdf.status, 1);
+  EXPECT_EQ(pdf.out.rfind("yoxrender: cannot load the PDF and SVG writers: ", 0), 0u)
+      << pdf.out;
+  EXPECT_EQ(std::count(pdf.out.begin(), pdf.out.end(), '\n'), 1) << pdf.out;
+  EXPECT_FALSE(fs::exists(file("a.pdf")));
+}
+
 // The document's faces are found where their packages put them, without
 // fontconfig, whose start-up costs as much as drawing the page: with its
 // configuration gone it would complain on standard error.

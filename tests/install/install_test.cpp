@@ -382,6 +382,19 @@ TEST_F(InstalledTree, ThumbnailerDrawsTheFirstPageWithYoxrender) {
   EXPECT_GT(std::min(png.width, png.height), 0u);
 }
 
+// PDF pages come from the vector writers' module, which the installed
+// program finds in the installed tree.
+TEST_F(InstalledTree, YoxrenderWritesPdfPagesThroughItsInstalledModule) {
+  if (!YOX_HAVE_YOXRENDER) GTEST_SKIP() << "no yoxrender in this build";
+  const fs::path pdf = scratch() / "tour.pdf";
+  const CommandResult r =
+      run(quoted((prefix() / BIN_DIR / "yoxrender").string()) + " -o " +
+          quoted(pdf.string()) + " " +
+          quoted((prefix() / DOC_DIR / "examples/tour.yox").string()));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(readFile(pdf).rfind("%PDF-", 0), 0u);
+}
+
 TEST_F(InstalledTree, IconsAreTheWindowIconAndItsScalableDrawing) {
   const PngInfo png = readPngInfo(bitmapIcon());
   ASSERT_TRUE(png.valid);

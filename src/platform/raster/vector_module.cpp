@@ -2,10 +2,12 @@
 // installation put at the same place relative to the program, found from
 // the program's own file, as the dynamic linker finds $ORIGIN.
 #include <dlfcn.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -30,11 +32,22 @@ class UnavailableWriter final : public PageWriter {
   std::string reason_;
 };
 
-std::string modulePath() {
+// The program's own file: the kernel's link to it, or where there is no
+// /proc, the name it was started by with its links resolved.
+std::string programPath() {
   char program[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof program) return {};
-  std::string path(program, static_cast<std::size_t>(length));
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof program) {
+    return std::string(program, static_cast<std::size_t>(length));
+  }
+  const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (started != nullptr && ::realpath(started, program) != nullptr) return program;
+  return {};
+}
+
+std::string modulePath() {
+  std::string path = programPath();
+  if (path.empty()) return {};
   path.erase(path.rfind('/') + 1);
   return path + YOX_VECTOR_MODULE_FROM_PROGRAM;
 }
