@@ -18,12 +18,14 @@ packages=(
   poppler-utils appstream bash-completion
   qt6-wayland weston dbus at-spi2-core python3-pyatspi orca
   clang-14 libclang-rt-14-dev
+  # The viewer in the browser: its compiler, and the browser that its tests
+  # (and yoxrender's peer benchmark) run in.
+  emscripten chromium
 )
 for group in "$@"; do
   case "$group" in
-    # The browser that yoxrender is compared with, and the profilers that
-    # bench/RESULTS.md finds the causes with.
-    bench) packages+=(chromium linux-perf ltrace valgrind) ;;
+    # The profilers that bench/RESULTS.md finds the causes with.
+    bench) packages+=(linux-perf ltrace valgrind) ;;
     # The package's tools and checker, and the two thumbnail services that
     # the package's tests call.
     package) packages+=(debhelper dpkg-dev fakeroot lintian tumbler libglib2.0-bin

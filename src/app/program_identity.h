@@ -11,6 +11,9 @@ namespace yox::app {
 // Wayland (data/org.yoxview.Viewer.desktop).
 inline constexpr std::string_view DESKTOP_ID = "org.yoxview.Viewer";
 
+// The viewer, as the page in a browser names it once it has ended.
+inline constexpr std::string_view VIEWER_NAME = "yoxview";
+
 // The renderer, as the viewer points to it and its PDF files name it.
 inline constexpr std::string_view RENDERER_NAME = "yoxrender";
 

@@ -81,7 +81,8 @@ win16::HGDIOBJ addObject(GdiObject object) {
 }
 
 bool isSelectedAnywhere(WORD handle) {
-  return std::ranges::any_of(state().dcs, [&](const auto& entry) {
+  const auto& dcs = state().dcs;
+  return std::any_of(dcs.begin(), dcs.end(), [&](const auto& entry) {
     const DeviceContext& dc = entry.second;
     return dc.font == handle || dc.pen == handle || dc.brush == handle;
   });

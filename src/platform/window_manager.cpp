@@ -51,8 +51,10 @@ BOOL UnregisterClass(const char* className, HINSTANCE instance) {
   const std::string key = platform::detail::foldClassName(className);
   auto it = state().classes.find(key);
   if (it == state().classes.end() || it->second.instance != instance) return FALSE;
-  const bool inUse = std::ranges::any_of(
-      state().windows, [&](const auto& entry) { return entry.second.className == key; });
+  const auto& windows = state().windows;
+  const bool inUse = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
+    return entry.second.className == key;
+  });
   if (inUse) return FALSE;
   state().classes.erase(it);
   return TRUE;

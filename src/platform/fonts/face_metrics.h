@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <tuple>
 
 #include "platform/fonts/face_request.h"
 #include "platform/types.h"
@@ -29,7 +30,13 @@ struct FaceKey {
   std::int16_t weight = 0;
   std::uint8_t italic = 0;
   std::uint8_t pitchAndFamily = 0;
-  friend auto operator<=>(const FaceKey&, const FaceKey&) = default;
+  // Member by member; spelt out, since the browser build's library has no
+  // three-way comparison of strings.
+  friend bool operator==(const FaceKey&, const FaceKey&) = default;
+  friend bool operator<(const FaceKey& a, const FaceKey& b) {
+    return std::tie(a.face, a.height, a.weight, a.italic, a.pitchAndFamily) <
+           std::tie(b.face, b.height, b.weight, b.italic, b.pitchAndFamily);
+  }
 };
 
 // The face name is the logical font's bytes up to the first NUL.

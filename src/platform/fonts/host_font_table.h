@@ -5,8 +5,9 @@
 // face costs far more than the text that one run draws with it.
 //
 // `Face` is the host's drawing face: made from its description and the
-// process's face library, and offering `metrics()`, the face's
-// FaceMetrics, which every measurement is taken from.
+// process's `Source` of font units (the face library, which reads the font
+// files; a host without them names its own), and offering `metrics()`, the
+// face's FaceMetrics, which every measurement is taken from.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 namespace platform {
 
-template <typename Face>
+template <typename Face, typename Source = FaceLibrary>
 class HostFontTable {
  public:
   struct Font {
@@ -78,7 +79,7 @@ class HostFontTable {
     return face;
   }
 
-  FaceLibrary library_;
+  Source library_;
   std::map<FaceKey, std::shared_ptr<Face>> faces_;
   std::unordered_map<std::uint32_t, Font> fonts_;
   std::uint32_t nextId_ = 0;

@@ -1,0 +1,48 @@
+# The viewer in a browser and its site (build-web/site): plain static files
+# that any web server can serve. The program is yoxview.js and yoxview.wasm;
+# the page is the web host's (src/platform/web/site); the fonts are the
+# files that the table of font units was made from, with their licence.
+set(YOX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+
+add_executable(yoxview_web yoxview_web_main.cpp sink_stream.cpp)
+target_link_libraries(yoxview_web PRIVATE yox_shell yox_web)
+set_target_properties(yoxview_web PROPERTIES OUTPUT_NAME yoxview SUFFIX .js
+                                             RUNTIME_OUTPUT_DIRECTORY ${YOX_SITE_DIR})
+# The program waits for input inside its message loop; Asyncify lets it be
+# suspended there, and in its dialogs, while the page goes back to the
+# browser (the choice, and what it costs, is in bench/RESULTS.md).
+target_link_options(yoxview_web PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createYoxview -sENVIRONMENT=web
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS
+  -Wl,--gc-sections)
+
+# The page, and the sample documents (index.html?doc=examples/tour.yox).
+set(yox_site_files)
+foreach(file index.html viewer.css viewer.js)
+  list(APPEND yox_site_files ${PROJECT_SOURCE_DIR}/src/platform/web/site/${file} ${file})
+endforeach()
+foreach(file tour.yox long.yox)
+  list(APPEND yox_site_files ${PROJECT_SOURCE_DIR}/examples/${file} examples/${file})
+endforeach()
+set(yox_site_copies)
+while(yox_site_files)
+  list(POP_FRONT yox_site_files source copy)
+  add_custom_command(OUTPUT ${YOX_SITE_DIR}/${copy}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${YOX_SITE_DIR}/${copy}
+                     DEPENDS ${source})
+  list(APPEND yox_site_copies ${YOX_SITE_DIR}/${copy})
+endwhile()
+
+set(yox_built_face_designs ${CMAKE_BINARY_DIR}/src/platform/fonts/built_face_designs.cpp)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/site_fonts.stamp
+  COMMAND ${CMAKE_COMMAND} -DTABLE=${yox_built_face_designs} -DOUT=${YOX_SITE_DIR}/fonts
+          -DSTAMP=${CMAKE_CURRENT_BINARY_DIR}/site_fonts.stamp -P ${CMAKE_CURRENT_SOURCE_DIR}/web_site_fonts.cmake
+  DEPENDS ${yox_built_face_designs} ${CMAKE_CURRENT_SOURCE_DIR}/web_site_fonts.cmake
+  COMMENT "Copying the fonts and their licence into the site")
+
+add_custom_target(yox_site ALL DEPENDS yoxview_web ${yox_site_copies}
+                                       ${CMAKE_CURRENT_BINARY_DIR}/site_fonts.stamp)

@@ -1,0 +1,864 @@
+// The page of the viewer in a browser: the window that the web host shows
+// (menu bar, client area, scroll bar), the drawing of its canvas, the
+// dialogs, the text for screen readers, and the start and end of the
+// program (yoxview.js, made by the build). The program calls the page's
+// methods as Module.yoxPage; the page hands input in through the program's
+// exported yox_input_* functions, and only while the program is suspended
+// (waiting for input, or in a dialog).
+'use strict';
+
+(() => {
+  // The platform's key codes, by the browser's key names.
+  const NAMED_KEYS = new Map([
+    ['Backspace', 0x08], ['Tab', 0x09], ['Enter', 0x0d], ['Shift', 0x10],
+    ['Control', 0x11], ['Alt', 0x12], ['Escape', 0x1b], [' ', 0x20],
+    ['PageUp', 0x21], ['PageDown', 0x22], ['End', 0x23], ['Home', 0x24],
+    ['ArrowLeft', 0x25], ['ArrowUp', 0x26], ['ArrowRight', 0x27], ['ArrowDown', 0x28],
+    ['Insert', 0x2d], ['Delete', 0x2e],
+  ]);
+  const VK_F1 = 0x70;
+  const FUNCTION_KEYS = 16;
+  // The keys that the browser would act on itself (scrolling the page).
+  const NAVIGATION_KEYS = new Set([0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x20]);
+
+  // Scroll-bar codes.
+  const SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3;
+  const SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_ENDSCROLL = 8;
+  // One notch of a mouse wheel in the units of wheelDelta, and the lines it
+  // moves, as the desktops' default wheel setting says.
+  const WHEEL_NOTCH = 120;
+  const WHEEL_LINES = 3;
+  const MAX_WHEEL_LINES = 1000;
+  // A held arrow or page area repeats after a pause, then at a steady rate.
+  const REPEAT_DELAY_MS = 400;
+  const REPEAT_INTERVAL_MS = 50;
+  // A document has at most 65,535 bytes; one byte more is all the program
+  // needs to see that a file is too long, so no larger part of a file is
+  // ever copied into the program's memory.
+  const DOCUMENT_BYTES_SEEN = 65536;
+
+  const MISSING_GLYPH = 0x01;
+
+  const codePage = new TextDecoder('windows-1252');
+  const decode = (bytes) => codePage.decode(bytes);
+  const $ = (id) => document.getElementById(id);
+
+  function cssColor(color) {
+    return `rgb(${color & 255},${(color >> 8) & 255},${(color >> 16) & 255})`;
+  }
+
+  // The text of a menu item: "&" marks the mnemonic ("&&" is a "&"), a tab
+  // the key hint.
+  function parseItemText(text) {
+    const [name, hint = ''] = text.split('\t');
+    const label = document.createDocumentFragment();
+    let mnemonic = '';
+    for (let i = 0; i < name.length; ++i) {
+      if (name[i] === '&' && i + 1 < name.length) {
+        ++i;
+        if (name[i] !== '&' && !mnemonic) {
+          mnemonic = name[i].toUpperCase();
+          const u = document.createElement('u');
+          u.textContent = name[i];
+          label.append(u);
+          continue;
+        }
+      }
+      label.append(name[i]);
+    }
+    return { label, mnemonic, hint, plain: name.replace(/&(.)/g, '$1') };
+  }
+
+  // At most `limit` bytes of a file or of a response.
+  async function readAtMost(source, limit) {
+    if (source instanceof Blob) return new Uint8Array(await source.slice(0, limit).arrayBuffer());
+    const reader = source.body.getReader();
+    const parts = [];
+    let length = 0;
+    while (length < limit) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      length += value.length;
+    }
+    reader.cancel().catch(() => {});
+    const bytes = new Uint8Array(Math.min(length, limit));
+    let at = 0;
+    for (const part of parts) {
+      const n = Math.min(part.length, bytes.length - at);
+      bytes.set(part.subarray(0, n), at);
+      at += n;
+    }
+    return bytes;
+  }
+
+  // The document that `?doc=NAME` names, from the page's own site only; null
+  // when there is none, so that the program finds no file of that name.
+  async function fetchDocument(name) {
+    let url;
+    try {
+      url = new URL(name, location.href);
+    } catch {
+      return null;
+    }
+    if (url.origin !== location.origin) return null;
+    try {
+      const response = await fetch(url);
+      if (!response.ok) return null;
+      return await readAtMost(response, DOCUMENT_BYTES_SEEN);
+    } catch {
+      return null;
+    }
+  }
+
+  // Fonts: one FontFace per file of the site, loaded on first use.
+  class Faces {
+    constructor(onLoaded) {
+      this.files = new Map();
+      this.onLoaded = onLoaded;
+    }
+    get(file) {
+      let face = this.files.get(file);
+      if (face) return face;
+      face = { family: `yox ${file}`, loaded: false, missed: false };
+      const fontFace = new FontFace(face.family, `url("fonts/${encodeURIComponent(file)}")`);
+      document.fonts.add(fontFace);
+      fontFace.load().then(() => {
+        face.loaded = true;
+        if (face.missed) {
+          face.missed = false;
+          this.onLoaded();
+        }
+      }, () => {});
+      this.files.set(file, face);
+      return face;
+    }
+  }
+
+  class ScrollBar {
+    constructor(element, send) {
+      this.element = element;
+      this.track = element.querySelector('.yox-track');
+      this.thumb = element.querySelector('.yox-thumb');
+      this.send = send;
+      this.state = { min: 0, max: 0, pos: 0 };
+      this.drag = null;
+      this.repeat = null;
+      element.addEventListener('pointerdown', (e) => this.pressed(e));
+      element.addEventListener('pointermove', (e) => this.moved(e));
+      element.addEventListener('pointerup', (e) => this.released(e));
+      element.addEventListener('pointercancel', (e) => this.released(e));
+      element.addEventListener('contextmenu', (e) => e.preventDefault());
+    }
+    set(min, max, pos) {
+      this.state = { min, max, pos };
+      const visible = min !== max;
+      this.element.classList.toggle('yox-hidden', !visible);
+      this.element.setAttribute('aria-valuemin', String(Math.min(min, max)));
+      this.element.setAttribute('aria-valuemax', String(Math.max(min, max)));
+      this.element.setAttribute('aria-valuenow', String(pos));
+      if (!this.drag) this.place(pos);
+    }
+    span() {
+      return Math.max(0, this.track.clientHeight - this.thumb.offsetHeight);
+    }
+    place(pos) {
+      const { min, max } = this.state;
+      const range = max - min;
+      const at = range === 0 ? 0 : Math.round(((pos - min) / range) * this.span());
+      this.thumb.style.top = `${Math.max(0, Math.min(at, this.span()))}px`;
+    }
+    positionAt(clientY) {
+      const { min, max } = this.state;
+      const span = this.span();
+      const top = clientY - this.track.getBoundingClientRect().top - this.drag.grab;
+      const offset = Math.max(0, Math.min(top, span));
+      return { pos: span === 0 ? min : min + Math.round((offset / span) * (max - min)), offset };
+    }
+    pressed(e) {
+      if (e.button !== 0 || this.drag || this.repeat) return;
+      e.preventDefault();
+      this.element.setPointerCapture(e.pointerId);
+      const target = e.target;
+      if (target === this.thumb) {
+        this.drag = { grab: e.clientY - this.thumb.getBoundingClientRect().top, pos: this.state.pos };
+        return;
+      }
+      let code;
+      let stillWanted = () => true;
+      if (target.classList.contains('yox-up')) {
+        code = SB_LINEUP;
+      } else if (target.classList.contains('yox-down')) {
+        code = SB_LINEDOWN;
+      } else {
+        // The page area repeats until the thumb has reached the pointer.
+        const above = e.clientY < this.thumb.getBoundingClientRect().top;
+        code = above ? SB_PAGEUP : SB_PAGEDOWN;
+        const y = e.clientY;
+        stillWanted = () => {
+          const box = this.thumb.getBoundingClientRect();
+          return above ? y < box.top : y >= box.bottom;
+        };
+      }
+      if (target.classList.contains('yox-arrow')) target.classList.add('yox-pressed');
+      this.send(code, 0);
+      const step = () => {
+        if (stillWanted()) this.send(code, 0);
+        this.repeat.timer = setTimeout(step, REPEAT_INTERVAL_MS);
+      };
+      this.repeat = { target, timer: setTimeout(step, REPEAT_DELAY_MS) };
+    }
+    moved(e) {
+      if (!this.drag) return;
+      const { pos, offset } = this.positionAt(e.clientY);
+      this.thumb.style.top = `${offset}px`;
+      if (pos !== this.drag.pos) {
+        this.drag.pos = pos;
+        this.send(SB_THUMBTRACK, pos);
+      }
+    }
+    released(e) {
+      if (this.drag) {
+        const pos = this.drag.pos;
+        this.drag = null;
+        this.send(SB_THUMBPOSITION, pos);
+        this.send(SB_ENDSCROLL, 0);
+        this.place(this.state.pos);
+      } else if (this.repeat) {
+        clearTimeout(this.repeat.timer);
+        this.repeat.target.classList.remove('yox-pressed');
+        this.repeat = null;
+        this.send(SB_ENDSCROLL, 0);
+      }
+      if (this.element.hasPointerCapture(e.pointerId)) {
+        this.element.releasePointerCapture(e.pointerId);
+      }
+    }
+  }
+
+  // The menu bar: pop-ups under their titles, opened by a click, by Alt and
+  // the title's mnemonic, or by Alt or F10 alone and then the keyboard.
+  class MenuBar {
+    constructor(element, choose) {
+      this.element = element;
+      this.choose = choose;
+      this.items = [];
+      this.titles = [];
+      this.open = null;
+      this.active = null;
+      document.addEventListener('pointerdown', (e) => {
+        if (!this.element.contains(e.target)) this.leave();
+      });
+    }
+    clear() {
+      this.leave();
+      this.element.replaceChildren();
+      this.items = [];
+      this.titles = [];
+    }
+    add(parent, text, command, popup) {
+      const parsed = parseItemText(text);
+      const index = this.items.length;
+      if (parent < 0) {
+        const title = document.createElement('button');
+        title.type = 'button';
+        title.className = 'yox-menu-title';
+        title.setAttribute('role', 'menuitem');
+        title.tabIndex = -1;
+        title.append(parsed.label);
+        const entry = { title, mnemonic: parsed.mnemonic, command, popup: null, entries: [] };
+        if (popup) {
+          title.setAttribute('aria-haspopup', 'menu');
+          title.setAttribute('aria-expanded', 'false');
+          const list = document.createElement('div');
+          list.className = 'yox-popup';
+          list.setAttribute('role', 'menu');
+          list.setAttribute('aria-label', parsed.plain);
+          list.hidden = true;
+          entry.popup = list;
+          this.element.append(list);
+        }
+        title.addEventListener('click', () => {
+          if (entry.popup) {
+            if (this.open === entry) this.leave(); else this.show(entry, false);
+          } else {
+            this.leave();
+            this.choose(command);
+          }
+        });
+        this.element.insertBefore(title, this.element.querySelector('.yox-popup'));
+        this.titles.push(entry);
+        this.items.push(entry);
+      } else {
+        const owner = this.items[parent];
+        if (!owner || !owner.popup) return index;
+        const item = document.createElement('button');
+        item.type = 'button';
+        item.className = 'yox-item';
+        item.setAttribute('role', 'menuitem');
+        item.tabIndex = -1;
+        const label = document.createElement('span');
+        label.append(parsed.label);
+        item.append(label);
+        if (parsed.hint) {
+          const hint = document.createElement('span');
+          hint.className = 'yox-hint';
+          hint.textContent = parsed.hint;
+          item.append(hint);
+          item.setAttribute('aria-keyshortcuts', parsed.hint);
+        }
+        const entry = { item, mnemonic: parsed.mnemonic, command };
+        item.addEventListener('click', () => {
+          this.leave();
+          this.choose(command);
+        });
+        item.addEventListener('pointerenter', () => item.focus());
+        owner.popup.append(item);
+        owner.entries.push(entry);
+        this.items.push(entry);
+      }
+      return index;
+    }
+    // Alt or F10 alone: the first title is active, no pop-up open yet.
+    activate() {
+      if (this.titles.length === 0) return;
+      this.leave();
+      this.active = this.titles[0];
+      this.active.title.classList.add('yox-active');
+      this.active.title.focus();
+    }
+    show(entry, focusFirst) {
+      this.leave();
+      this.open = entry;
+      this.active = entry;
+      entry.title.setAttribute('aria-expanded', 'true');
+      entry.popup.style.left = `${entry.title.offsetLeft}px`;
+      entry.popup.hidden = false;
+      const first = entry.entries[0];
+      if (focusFirst && first) first.item.focus(); else entry.title.focus();
+    }
+    leave() {
+      if (this.open) {
+        this.open.popup.hidden = true;
+        this.open.title.setAttribute('aria-expanded', 'false');
+      }
+      if (this.active) this.active.title.classList.remove('yox-active');
+      const hadFocus = this.element.contains(document.activeElement);
+      this.open = null;
+      this.active = null;
+      if (hadFocus) document.activeElement.blur();
+    }
+    engaged() {
+      return this.active !== null;
+    }
+    byMnemonic(list, key) {
+      const letter = key.length === 1 ? key.toUpperCase() : '';
+      return letter ? list.find((entry) => entry.mnemonic === letter) : undefined;
+    }
+    // Alt and a letter: the title whose mnemonic it is.
+    openByMnemonic(key) {
+      const entry = this.byMnemonic(this.titles, key);
+      if (!entry) return false;
+      if (entry.popup) this.show(entry, true); else this.choose(entry.command);
+      return true;
+    }
+    // A key while the menu bar is active; true when the menu used it.
+    key(e) {
+      const open = this.open;
+      if (e.key === 'Escape' || e.key === 'Alt' || e.key === 'F10') {
+        this.leave();
+        return true;
+      }
+      if (!open) {
+        const index = this.titles.indexOf(this.active);
+        if (e.key === 'Enter' || e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+          if (this.active.popup) this.show(this.active, true); else this.choose(this.active.command);
+        } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+          const step = e.key === 'ArrowLeft' ? -1 : 1;
+          const next = this.titles[(index + step + this.titles.length) % this.titles.length];
+          this.active.title.classList.remove('yox-active');
+          this.active = next;
+          next.title.classList.add('yox-active');
+          next.title.focus();
+        } else {
+          this.openByMnemonic(e.key);
+        }
+        return true;
+      }
+      const entries = open.entries;
+      const at = entries.findIndex((entry) => entry.item === document.activeElement);
+      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        const step = e.key === 'ArrowDown' ? 1 : -1;
+        const next = entries[(at + step + entries.length) % entries.length];
+        if (next) next.item.focus();
+      } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+        const index = this.titles.indexOf(open);
+        const step = e.key === 'ArrowLeft' ? -1 : 1;
+        const next = this.titles[(index + step + this.titles.length) % this.titles.length];
+        if (next.popup) this.show(next, true);
+      } else if (e.key === 'Enter' || e.key === ' ') {
+        const entry = entries[at];
+        if (entry) {
+          this.leave();
+          this.choose(entry.command);
+        }
+      } else {
+        const entry = this.byMnemonic(entries, e.key);
+        if (entry) {
+          this.leave();
+          this.choose(entry.command);
+        }
+      }
+      return true;
+    }
+  }
+
+  // One run of the program: a fresh module instance, as a fresh process.
+  class Page {
+    constructor(request) {
+      this.request = request;
+      this.module = null;
+      this.state = 'starting';
+      this.queue = [];
+      this.waiter = null;
+      this.fonts = new Map();
+      this.nextFont = 1;
+      this.faces = new Faces(() => this.deliver(() => this.module._yox_input_repaint()));
+      this.canvas = $('yox-canvas');
+      this.context = this.canvas.getContext('2d', { alpha: false });
+      this.scale = 1;
+      this.client = { width: 0, height: 0 };
+      this.lastFont = '';
+      this.colors = new Map();
+      this.scrollBar = new ScrollBar($('yox-scrollbar'), (code, pos) =>
+        this.deliver(() => this.module._yox_input_scroll(code, pos)));
+      this.menuBar = new MenuBar($('yox-menubar'), (command) =>
+        this.deliver(() => this.module._yox_input_menu(command)));
+      this.wheelRemainder = 0;
+      this.altAlone = false;
+      this.listeners = new AbortController();
+      this.listen();
+    }
+
+    // Input is handed in only while the program is suspended; until then it
+    // waits here, in order.
+    deliver(call) {
+      if (this.state === 'ended') return;
+      this.queue.push(call);
+      this.flush();
+    }
+    flush() {
+      while (this.queue.length > 0 && (this.state === 'waiting' || this.state === 'modal')) {
+        this.queue.shift()();
+      }
+    }
+    // The program suspends itself in one of these; the calls into it start
+    // once it has left its stack (after the current task's code).
+    suspend(state) {
+      this.state = state;
+      queueMicrotask(() => this.flush());
+    }
+    waitForInput() {
+      this.suspend('waiting');
+      return new Promise((resolve) => { this.waiter = resolve; });
+    }
+    wake() {
+      if (this.state !== 'waiting') return;
+      this.state = 'running';
+      const waiter = this.waiter;
+      this.waiter = null;
+      waiter();
+    }
+    resume() {
+      if (this.state !== 'ended') this.state = 'running';
+    }
+
+    listen() {
+      const options = { signal: this.listeners.signal };
+      window.addEventListener('keydown', (e) => this.keyDown(e), options);
+      window.addEventListener('keyup', (e) => this.keyUp(e), options);
+      $('yox-client').addEventListener('wheel', (e) => this.wheel(e), { ...options, passive: false });
+      $('yox-scrollbar').addEventListener('wheel', (e) => this.wheel(e), { ...options, passive: false });
+      document.addEventListener('dragover', (e) => {
+        if (this.state !== 'ended' && e.dataTransfer.types.includes('Files')) e.preventDefault();
+      }, options);
+      document.addEventListener('drop', (e) => this.dropped(e), options);
+      this.resizeObserver = new ResizeObserver((entries) => this.resized(entries[entries.length - 1]));
+      this.resizeObserver.observe($('yox-client'), { box: 'device-pixel-content-box' });
+    }
+    stopListening() {
+      this.listeners.abort();
+      this.resizeObserver.disconnect();
+    }
+
+    keyDown(e) {
+      if (this.state === 'ended' || $('yox-box').open) return;
+      if (e.key !== 'Alt') this.altAlone = false;
+      if (this.menuBar.engaged()) {
+        if (this.menuBar.key(e)) e.preventDefault();
+        return;
+      }
+      if (e.ctrlKey || e.metaKey) return;
+      if (e.key === 'Alt') {
+        this.altAlone = !e.repeat;
+        e.preventDefault();
+        return;
+      }
+      if (e.key === 'F10' && !e.altKey && !e.shiftKey) {
+        e.preventDefault();
+        this.menuBar.activate();
+        return;
+      }
+      if (e.altKey && e.key === 'F4') {
+        e.preventDefault();
+        this.deliver(() => this.module._yox_input_close());
+        return;
+      }
+      if (e.altKey && this.menuBar.openByMnemonic(e.key)) {
+        e.preventDefault();
+        return;
+      }
+      const vk = this.virtualKey(e);
+      if (vk === undefined) return;
+      if (NAVIGATION_KEYS.has(vk) || e.altKey) e.preventDefault();
+      const alt = e.altKey ? 1 : 0;
+      this.deliver(() => this.module._yox_input_key(vk, alt));
+    }
+    keyUp(e) {
+      if (e.key === 'Alt' && this.altAlone && this.state !== 'ended') {
+        this.altAlone = false;
+        e.preventDefault();
+        if (this.menuBar.engaged()) this.menuBar.leave(); else this.menuBar.activate();
+      }
+    }
+    virtualKey(e) {
+      const named = NAMED_KEYS.get(e.key);
+      if (named !== undefined) return named;
+      if (/^F([1-9]|1[0-6])$/.test(e.key)) return VK_F1 + Number(e.key.slice(1)) - 1;
+      if (e.key.length === 1 && /[a-z0-9]/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
+      const code = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(e.code);
+      if (code) return (code[1] || code[2]).charCodeAt(0);
+      return undefined;
+    }
+    wheel(e) {
+      e.preventDefault();
+      let lines;
+      if (e.wheelDeltaY !== undefined && e.wheelDeltaY !== 0) {
+        this.wheelRemainder += e.wheelDeltaY;
+        const notches = Math.trunc(this.wheelRemainder / WHEEL_NOTCH);
+        this.wheelRemainder -= notches * WHEEL_NOTCH;
+        lines = -notches * WHEEL_LINES;
+      } else if (e.deltaMode === WheelEvent.DOM_DELTA_LINE) {
+        lines = Math.trunc(e.deltaY);
+      } else {
+        return;
+      }
+      if (lines === 0) return;
+      // Turning the wheel away from the user moves the text down, as the
+      // upper arrow of the bar does.
+      const code = lines < 0 ? SB_LINEUP : SB_LINEDOWN;
+      const count = Math.min(Math.abs(lines), MAX_WHEEL_LINES);
+      for (let i = 0; i < count; ++i) this.deliver(() => this.module._yox_input_scroll(code, 0));
+    }
+    async dropped(e) {
+      if (this.state === 'ended') return;
+      const file = e.dataTransfer.files[0];
+      if (!file) return;
+      e.preventDefault();
+      const path = await this.copyIn(file);
+      if (path !== null) {
+        this.deliver(() => this.module._yox_input_dropped(this.newString(path)));
+      }
+    }
+    resized(entry) {
+      const box = entry.contentBoxSize[0];
+      const device = entry.devicePixelContentBoxSize ? entry.devicePixelContentBoxSize[0] : null;
+      const width = Math.round(box.inlineSize);
+      const height = Math.round(box.blockSize);
+      const sized = this.applySize(width, height, device ? device.inlineSize : undefined,
+        device ? device.blockSize : undefined);
+      if (!this.module || sized === 'same') return;
+      if (sized === 'resized') {
+        this.deliver(() => this.module._yox_input_resized(width, height));
+      } else {
+        this.deliver(() => this.module._yox_input_repaint());
+      }
+    }
+    // The canvas for a client area of `width` x `height` pixels, and as
+    // many device pixels as the browser gives it (at the device pixel ratio
+    // when it has not said); 'resized' when the client area changed,
+    // 'redrawn' when only its device pixels did, 'same' otherwise.
+    applySize(width, height, deviceWidth, deviceHeight) {
+      const scale = window.devicePixelRatio || 1;
+      const pixelsWide = deviceWidth ?? Math.round(width * scale);
+      const pixelsHigh = deviceHeight ?? Math.round(height * scale);
+      const resized = width !== this.client.width || height !== this.client.height;
+      if (!resized && scale === this.scale && pixelsWide === this.canvas.width &&
+          pixelsHigh === this.canvas.height) {
+        return 'same';
+      }
+      this.canvas.width = pixelsWide;
+      this.canvas.height = pixelsHigh;
+      this.lastFont = '';
+      this.scale = scale;
+      this.client = { width, height };
+      return resized ? 'resized' : 'redrawn';
+    }
+
+    // Files given to the program: a copy in its memory, under a folder of
+    // its own for each, and never more of a file than the program reads.
+    async copyIn(file) {
+      const bytes = await readAtMost(file, DOCUMENT_BYTES_SEEN);
+      const FS = this.module.FS;
+      this.copies = (this.copies || 0) + 1;
+      const folder = `/files/${this.copies}`;
+      FS.mkdirTree(folder);
+      const path = `${folder}/${file.name}`;
+      try {
+        FS.writeFile(path, bytes);
+      } catch {
+        return null;
+      }
+      return path;
+    }
+    newString(text) {
+      const bytes = new TextEncoder().encode(text);
+      const at = this.module._malloc(bytes.length + 1);
+      this.module.HEAPU8.set(bytes, at);
+      this.module.HEAPU8[at + bytes.length] = 0;
+      return at;
+    }
+
+    // What the program calls.
+    documentName() { return this.request.documentName; }
+    traceWanted() { return this.request.trace; }
+    clientWidth() { return this.client.width; }
+    clientHeight() { return this.client.height; }
+
+    addFont(file, pixelSize, chars, advances) {
+      const id = this.nextFont++;
+      // A character that no face has a glyph for, and that the canvas does
+      // not take for white space, draws the face's missing-glyph box.
+      const strings = Array.from(chars, (c) => String.fromCharCode(c === 0 ? MISSING_GLYPH : c));
+      this.fonts.set(id, { face: this.faces.get(file), pixelSize, strings, advances, css: '', cssScale: 0 });
+      return id;
+    }
+    removeFont(id) { this.fonts.delete(id); }
+    color(color) {
+      let css = this.colors.get(color);
+      if (css === undefined) {
+        css = cssColor(color);
+        this.colors.set(color, css);
+      }
+      return css;
+    }
+    fill(x, y, width, height, color) {
+      const s = this.scale;
+      const left = Math.round(x * s), top = Math.round(y * s);
+      const right = Math.round((x + width) * s), bottom = Math.round((y + height) * s);
+      if (right <= left || bottom <= top) return;
+      this.context.fillStyle = this.color(color);
+      this.context.fillRect(left, top, right - left, bottom - top);
+    }
+    glyphs(id, x, baseline, bytes, color) {
+      const font = this.fonts.get(id);
+      if (!font) return;
+      if (!font.face.loaded) {
+        // Drawn again once the file is there.
+        font.face.missed = true;
+        return;
+      }
+      const s = this.scale;
+      const ctx = this.context;
+      if (font.cssScale !== s) {
+        font.css = `${font.pixelSize * s}px "${font.face.family}"`;
+        font.cssScale = s;
+      }
+      if (this.lastFont !== font.css) {
+        ctx.font = font.css;
+        this.lastFont = font.css;
+      }
+      ctx.fillStyle = this.color(color);
+      // Only the glyphs that can touch the client area.
+      const right = this.client.width + font.pixelSize;
+      const y = baseline * s;
+      let at = x;
+      for (let i = 0; i < bytes.length; ++i) {
+        if (at >= right) break;
+        const b = bytes[i];
+        const advance = font.advances[b];
+        if (at + advance + font.pixelSize >= 0) {
+          ctx.fillText(font.strings[b], at * s, y);
+        }
+        at += advance;
+      }
+    }
+    line(x1, y1, x2, y2, width, color) {
+      // Wide pens had round ends; a one-pixel line leaves out its end point.
+      // Pixel centres lie on the half pixel.
+      const s = this.scale;
+      const offset = width % 2 === 1 ? 0.5 : 0;
+      const ctx = this.context;
+      ctx.strokeStyle = this.color(color);
+      ctx.lineWidth = width * s;
+      ctx.lineCap = width > 1 ? 'round' : 'butt';
+      ctx.lineJoin = 'round';
+      ctx.beginPath();
+      ctx.moveTo((x1 + offset) * s, (y1 + offset) * s);
+      ctx.lineTo((x2 + offset) * s, (y2 + offset) * s);
+      ctx.stroke();
+    }
+    showText(units) {
+      let text = '';
+      for (let i = 0; i < units.length; i += 8192) {
+        text += String.fromCharCode.apply(null, units.subarray(i, i + 8192));
+      }
+      const lines = text.split('\n');
+      if (lines[lines.length - 1] === '') lines.pop();
+      $('yox-page-text').replaceChildren(...lines.map((line) => {
+        const p = document.createElement('p');
+        p.textContent = line;
+        return p;
+      }));
+    }
+
+    openWindow(title, background) {
+      document.title = decode(title);
+      $('yox-page-text').setAttribute('aria-label', document.title);
+      $('yox-client').style.background = cssColor(background);
+      $('yox-ended').hidden = true;
+      $('yox-window').hidden = false;
+      this.measureClient();
+    }
+    closeWindow() {
+      this.menuBar.clear();
+      $('yox-window').hidden = true;
+      $('yox-page-text').replaceChildren();
+    }
+    setTitle(title) {
+      document.title = decode(title);
+      $('yox-page-text').setAttribute('aria-label', document.title);
+    }
+    clearMenu() { this.menuBar.clear(); }
+    addMenuItem(parent, text, command, popup) {
+      return this.menuBar.add(parent, decode(text), command, popup);
+    }
+    setScrollBar(min, max, pos) {
+      this.scrollBar.set(min, max, pos);
+      // A bar that appears or goes changes the client area's width, which
+      // the program may ask for before the browser has laid the page out
+      // again: it is measured at once.
+      this.measureClient();
+    }
+    measureClient() {
+      const box = $('yox-client').getBoundingClientRect();
+      const width = Math.round(box.width);
+      const height = Math.round(box.height);
+      if (this.applySize(width, height) === 'resized' && this.module) {
+        this.deliver(() => this.module._yox_input_resized(width, height));
+      }
+    }
+
+    chooseFile(extensions) {
+      const chooser = $('yox-chooser');
+      chooser.accept = extensions;
+      chooser.value = '';
+      this.suspend('modal');
+      return new Promise((resolve) => {
+        const done = (path) => {
+          chooser.onchange = null;
+          chooser.oncancel = null;
+          this.resume();
+          resolve(path);
+        };
+        chooser.onchange = async () => {
+          const file = chooser.files[0];
+          done(file ? await this.copyIn(file) : null);
+        };
+        chooser.oncancel = () => done(null);
+        try {
+          chooser.showPicker();
+        } catch {
+          // No user action opened it (the browser refuses): as cancelled.
+          done(null);
+        }
+      });
+    }
+    messageBox(text, caption, stopIcon) {
+      const box = $('yox-box');
+      $('yox-box-caption').textContent = decode(caption);
+      $('yox-box-text').textContent = decode(text);
+      $('yox-box-icon').hidden = !stopIcon;
+      this.menuBar.leave();
+      this.suspend('modal');
+      return new Promise((resolve) => {
+        const ok = $('yox-box-ok');
+        const done = () => {
+          ok.onclick = null;
+          box.oncancel = null;
+          box.close();
+          this.resume();
+          resolve();
+        };
+        ok.onclick = done;
+        // Escape acknowledges a box with one button, as OK does.
+        box.oncancel = (e) => {
+          e.preventDefault();
+          done();
+        };
+        box.showModal();
+        ok.focus();
+      });
+    }
+    programEnded(name, status) {
+      this.state = 'ended';
+      this.queue = [];
+      this.stopListening();
+      $('yox-window').hidden = true;
+      const text = status === null ? `${name} has stopped: the program failed.`
+        : `${name} has ended with status ${status}.`;
+      $('yox-ended-text').textContent = text;
+      $('yox-ended').hidden = false;
+      document.title = `${name} (ended)`;
+      $('yox-restart').focus();
+    }
+  }
+
+  function requestOfAddress() {
+    const query = new URLSearchParams(location.search);
+    return { documentName: query.get('doc') ?? '', trace: query.has('trace') };
+  }
+
+  async function start() {
+    const request = requestOfAddress();
+    const documentBytes = request.documentName ? fetchDocument(request.documentName) : null;
+    const page = new Page(request);
+    let ended = false;
+    const module = await createYoxview({
+      yoxPage: page,
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: () => {
+        if (!ended) page.programEnded('The program', null);
+        ended = true;
+      },
+    });
+    page.module = module;
+    const bytes = await documentBytes;
+    if (bytes !== null && bytes !== undefined) {
+      try {
+        const name = request.documentName;
+        const slash = name.lastIndexOf('/');
+        if (slash > 0) module.FS.mkdirTree(name.slice(0, slash));
+        module.FS.writeFile(name, bytes);
+      } catch {
+        // A name that cannot be a file here is one the program cannot open.
+      }
+    }
+    page.state = 'running';
+    module.callMain([]);
+  }
+
+  $('yox-restart').addEventListener('click', () => start());
+  start();
+})();
