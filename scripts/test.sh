@@ -64,6 +64,12 @@ else
     "namespace, which needs root (CI runs as root)"
 fi
 
+# The viewer in the browser: its site in build-web/, and its tests in
+# headless Chromium.
+suite web-build bash scripts/web.sh build
+suite web ctest_in build-web
+count "$logs/web.log" || true
+
 # What a user builds from the README: Release, at -O3, with warnings as
 # errors, so that a warning only the optimiser finds is found here first.
 suite optimised-build cmake -S . -B build-optimised -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -85,7 +91,7 @@ if [ ${#broken[@]} -gt 0 ]; then
   # test, so that the closing line never reads as a clean run.
   for name in "${broken[@]}"; do
     case "$name" in
-      release | asan | package) grep -qE 'tests passed, [0-9]+ tests? failed' "$logs/$name.log" ||
+      release | package | web | asan) grep -qE 'tests passed, [0-9]+ tests? failed' "$logs/$name.log" ||
         failed=$((failed + 1)) ;;
       *) failed=$((failed + 1)) ;;
     esac

@@ -2,25 +2,43 @@
 # that any web server can serve. The program is yoxview.js and yoxview.wasm;
 # the page is the web host's (src/platform/web/site); the fonts are the
 # files that the table of font units was made from, with their licence.
-set(YOX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-
 add_executable(yoxview_web yoxview_web_main.cpp sink_stream.cpp)
 target_link_libraries(yoxview_web PRIVATE yox_shell yox_web)
 set_target_properties(yoxview_web PROPERTIES OUTPUT_NAME yoxview SUFFIX .js
                                              RUNTIME_OUTPUT_DIRECTORY ${YOX_SITE_DIR})
 # The program waits for input inside its message loop; Asyncify lets it be
 # suspended there, and in its dialogs, while the page goes back to the
-# browser (the choice, and what it costs, is in bench/RESULTS.md).
+# browser (the choice, and what it costs, is in bench/RESULTS.md). Only the
+# functions that can be on the stack when it is suspended are rewritten for
+# it: those that the web host's waits are reached through, calls through a
+# pointer included, from main down to GetMessage, GetOpenFileName and
+# MessageBox (the file and memory failures of a load, of the main window
+# and of the handler table all end in a message box). Rewriting every
+# function that calls through a pointer instead would add 160 KB. A name
+# that the optimiser inlined away is only warned about; a function missing
+# here that suspends stops the program with a trap, which the browser tests
+# of each of these paths would show.
+set(yox_suspending_functions
+  main __original_main
+  yox::programEntry* yox::startViewer* yox::startUp* yox::commandLoop*
+  yox::waitForEvent* yox::askDocumentName* yox::loadDocument* yox::openDocumentFile*
+  yox::measureDocumentFile* yox::readDocumentFile* yox::raiseFatalError*
+  yox::createMainWindow* yox::registerHandler* "yox::(anonymous namespace)::checkProcessor*"
+  win16::GetMessage* win16::GetOpenFileName* win16::MessageBox*)
+list(JOIN yox_suspending_functions "\",\"" yox_suspending_json)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/suspending_functions.json "[\"${yox_suspending_json}\"]\n")
 target_link_options(yoxview_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createYoxview -sENVIRONMENT=web
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
+  -sASYNCIFY_ADD=@${CMAKE_CURRENT_BINARY_DIR}/suspending_functions.json
   -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=callMain,FS
   -Wl,--gc-sections)
 
-# The page, and the sample documents (index.html?doc=examples/tour.yox).
-set(yox_site_files)
+# The page with the program's icon, and the sample documents
+# (index.html?doc=examples/tour.yox).
+set(yox_site_files ${PROJECT_SOURCE_DIR}/data/icons/org.yoxview.Viewer.svg icon.svg)
 foreach(file index.html viewer.css viewer.js)
   list(APPEND yox_site_files ${PROJECT_SOURCE_DIR}/src/platform/web/site/${file} ${file})
 endforeach()

@@ -92,7 +92,10 @@ class Chromium:
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
+        # What the page's console printed, and the URLs it asked for (with
+        # Network.enable), since the last open().
         self.console = []
+        self.requests = []
         self._console_lock = threading.Lock()
         self.session = None
         target = self.call("Target.createTarget", {"url": "about:blank"}, session=False)
@@ -133,6 +136,9 @@ class Chromium:
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
             with self._console_lock:
                 self.console.append(text)
+        elif message.get("method") == "Network.requestWillBeSent":
+            with self._console_lock:
+                self.requests.append(message["params"]["request"]["url"])
         self._events.put(message)
 
     def call(self, method, params=None, session=True, timeout=30.0):
@@ -172,9 +178,17 @@ class Chromium:
                    "mobile": False})
 
     def open(self, url):
+        """Navigates to the URL and waits until the page has loaded."""
         with self._console_lock:
             self.console = []
+            self.requests = []
+        while True:
+            try:
+                self._events.get_nowait()
+            except queue.Empty:
+                break
         self.call("Page.navigate", {"url": url})
+        self.wait_event("Page.loadEventFired")
 
     def evaluate(self, expression, timeout=30.0):
         """The value of a JavaScript expression (promises awaited)."""

@@ -590,8 +590,12 @@
     // 'redrawn' when only its device pixels did, 'same' otherwise.
     applySize(width, height, deviceWidth, deviceHeight) {
       const scale = window.devicePixelRatio || 1;
-      const pixelsWide = deviceWidth ?? Math.round(width * scale);
-      const pixelsHigh = deviceHeight ?? Math.round(height * scale);
+      // The browser's own count where it agrees with the ratio (an emulated
+      // ratio may leave it at the CSS size).
+      const device = (given, css) =>
+        (given !== undefined && Math.abs(given - css * scale) < 1 ? given : Math.round(css * scale));
+      const pixelsWide = device(deviceWidth, width);
+      const pixelsHigh = device(deviceHeight, height);
       const resized = width !== this.client.width || height !== this.client.height;
       if (!resized && scale === this.scale && pixelsWide === this.canvas.width &&
           pixelsHigh === this.canvas.height) {
