@@ -6,8 +6,8 @@
 # headless Chromium, and the thumbnails per second of a corpus. Every figure
 # but the last is a median of ratios taken within one round, because
 # absolute times on a shared machine drift.
-#   scripts/bench.sh [paint] [startup] [render] [peer] [throughput]
-#                                                  (default: all five)
+#   scripts/bench.sh [paint] [startup] [render] [peer] [throughput] [web]
+#                                                  (default: all six)
 # The whole output is also written to build-bench/bench-results.txt. Every
 # benchmark runs on Google Benchmark: each round is a repetition, and the
 # reports, every round included, are kept as JSON in build-bench/*-bench*.json.
@@ -18,12 +18,12 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 parts=("$@")
-[ ${#parts[@]} -eq 0 ] && parts=(paint startup render peer throughput)
+[ ${#parts[@]} -eq 0 ] && parts=(paint startup render peer throughput web)
 for part in "${parts[@]}"; do
   case "$part" in
-    paint | startup | render | peer | throughput) ;;
+    paint | startup | render | peer | throughput | web) ;;
     *)
-      echo "usage: scripts/bench.sh [paint] [startup] [render] [peer] [throughput]" >&2
+      echo "usage: scripts/bench.sh [paint] [startup] [render] [peer] [throughput] [web]" >&2
       exit 2
       ;;
   esac
@@ -142,6 +142,23 @@ if wants throughput; then
     --work "$work" \
     --benchmark_out="$build/throughput-bench.json" --benchmark_out_format=json 2>&1 |
     tee -a "$results" || status=1
+fi
+
+if wants web; then
+  # The viewer in the browser, with the bench document, against the peer
+  # benchmark's HTML page of its first 640x480 page.
+  if bash scripts/web.sh build >"$build/web-build.log" 2>&1; then
+    "$bin/yoxrender" --trace "$work/page.trace" "$work/bench.yox"
+    "$bin/yox_bench_tool" html "$work/page.trace" "$work/page.html"
+    "$bin/yox_web_bench" --figures "$root/bench/web_figures.py" --site "$root/build-web/site" \
+      --document "$work/bench.yox" --html "$work/page.html" \
+      --benchmark_out="$build/web-bench.json" --benchmark_out_format=json 2>&1 |
+      tee -a "$results" || status=1
+  else
+    tail -n 40 "$build/web-build.log" >&2
+    echo "bench: the browser build failed; see $build/web-build.log" >&2
+    status=1
+  fi
 fi
 
 # Every benchmark closes with the same list of its goals; here they are

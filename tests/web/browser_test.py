@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "testing")]
 from chromium import Chromium, SiteServer  # noqa: E402
 from png_pixels import decode_png  # noqa: E402
 

@@ -27,6 +27,7 @@ EM_JS(void, yox_page_glyphs, (int font, int x, int baseline, const std::uint8_t*
 EM_JS(void, yox_page_line, (int x1, int y1, int x2, int y2, int width, int color), {
   Module.yoxPage.line(x1, y1, x2, y2, width, color);
 });
+EM_JS(void, yox_page_present, (), { Module.yoxPage.present(); });
 EM_JS(void, yox_page_show_text, (const char16_t* text, int length), {
   Module.yoxPage.showText(HEAPU16.subarray(text >> 1, (text >> 1) + length));
 });
@@ -48,8 +49,8 @@ EM_JS(void, yox_page_set_scroll_bar, (int minPos, int maxPos, int pos), {
 });
 EM_JS(int, yox_page_client_width, (), { return Module.yoxPage.clientWidth(); });
 EM_JS(int, yox_page_client_height, (), { return Module.yoxPage.clientHeight(); });
-EM_JS(int, yox_page_screen_width, (), { return screen.width; });
-EM_JS(int, yox_page_screen_height, (), { return screen.height; });
+EM_JS(int, yox_page_screen_width, (), { return Module.yoxPage.screenWidth(); });
+EM_JS(int, yox_page_screen_height, (), { return Module.yoxPage.screenHeight(); });
 EM_JS(char*, yox_page_document_name, (), {
   return Module.yoxPage.newString(Module.yoxPage.documentName());
 });
@@ -113,6 +114,8 @@ void glyphs(int font, std::int32_t x, std::int32_t baseline,
 void line(const LineDraw& l) {
   yox_page_line(l.x1, l.y1, l.x2, l.y2, l.width, colorOf(l.color));
 }
+
+void present() { yox_page_present(); }
 
 void showText(std::u16string_view text) {
   yox_page_show_text(text.data(), static_cast<int>(text.size()));

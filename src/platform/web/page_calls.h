@@ -31,6 +31,8 @@ void fill(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t heigh
 void glyphs(int font, std::int32_t x, std::int32_t baseline,
             std::span<const std::uint8_t> bytes, COLORREF color);
 void line(const LineDraw& line);
+// A paint is over: what it drew is the page until the next one.
+void present();
 // The page's text for screen readers, as the last paint left it.
 void showText(std::u16string_view text);
 

@@ -207,6 +207,7 @@ void WebHost::drawText(HostWindow window, const TextDraw& text) {
 
 void WebHost::present(HostWindow window, const RECT& rect) {
   if (!isPage(window)) return;
+  page::present();
   const TextBox painted{rect.left, rect.top, rect.right - rect.left,
                         rect.bottom - rect.top};
   if (text_.present(painted, client_) == PageText::Change::TEXT)

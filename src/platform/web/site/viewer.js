@@ -111,27 +111,31 @@
     }
   }
 
-  // Fonts: one FontFace per file of the site, loaded on first use.
+  // Fonts: one FontFace per file of the site, loaded on first use. A paint
+  // that found faces still loading is drawn again once every one of them
+  // is there; a face that cannot be loaded is not waited for.
   class Faces {
     constructor(onLoaded) {
       this.files = new Map();
+      this.missed = new Set();
       this.onLoaded = onLoaded;
     }
     get(file) {
       let face = this.files.get(file);
       if (face) return face;
-      face = { family: `yox ${file}`, loaded: false, missed: false };
+      face = { family: `yox ${file}`, loaded: false, settled: false };
       const fontFace = new FontFace(face.family, `url("fonts/${encodeURIComponent(file)}")`);
       document.fonts.add(fontFace);
-      fontFace.load().then(() => {
-        face.loaded = true;
-        if (face.missed) {
-          face.missed = false;
-          this.onLoaded();
-        }
-      }, () => {});
+      fontFace.load().then(() => { face.loaded = true; }, () => {}).finally(() => {
+        face.settled = true;
+        if (this.missed.delete(face) && this.missed.size === 0) this.onLoaded();
+      });
       this.files.set(file, face);
       return face;
+    }
+    // A paint could not draw with the face yet.
+    miss(face) {
+      if (!face.settled) this.missed.add(face);
     }
   }
 
@@ -150,14 +154,17 @@
       element.addEventListener('pointercancel', (e) => this.released(e));
       element.addEventListener('contextmenu', (e) => e.preventDefault());
     }
+    // Shows the bar's state; true when the bar appeared or went.
     set(min, max, pos) {
       this.state = { min, max, pos };
       const visible = min !== max;
+      const changed = this.element.classList.contains('yox-hidden') === visible;
       this.element.classList.toggle('yox-hidden', !visible);
       this.element.setAttribute('aria-valuemin', String(Math.min(min, max)));
       this.element.setAttribute('aria-valuemax', String(Math.max(min, max)));
       this.element.setAttribute('aria-valuenow', String(pos));
       if (!this.drag) this.place(pos);
+      return changed;
     }
     span() {
       return Math.max(0, this.track.clientHeight - this.thumb.offsetHeight);
@@ -430,6 +437,10 @@
       this.client = { width: 0, height: 0 };
       this.lastFont = '';
       this.colors = new Map();
+      // The paint in progress: when it began, and whether it drew text, and
+      // all of it (every font it asked for was there).
+      this.paint = { start: null, text: false, whole: true };
+      this.firstPage = false;
       this.scrollBar = new ScrollBar($('yox-scrollbar'), (code, pos) =>
         this.deliver(() => this.module._yox_input_scroll(code, pos)));
       this.menuBar = new MenuBar($('yox-menubar'), (command) =>
@@ -638,6 +649,8 @@
     traceWanted() { return this.request.trace; }
     clientWidth() { return this.client.width; }
     clientHeight() { return this.client.height; }
+    screenWidth() { return screen.width; }
+    screenHeight() { return screen.height; }
 
     addFont(file, pixelSize, chars, advances) {
       const id = this.nextFont++;
@@ -656,7 +669,26 @@
       }
       return css;
     }
+    painting() {
+      if (this.paint.start === null) this.paint.start = performance.now();
+    }
+    // A paint is over. Its time is the page's last "yoxview: paint" measure
+    // (in the browser's performance timeline, as its tools show it), and
+    // the first paint that drew the document whole is marked "yoxview:
+    // first page".
+    present() {
+      if (this.paint.start !== null) {
+        performance.clearMeasures('yoxview: paint');
+        performance.measure('yoxview: paint', { start: this.paint.start });
+      }
+      if (!this.firstPage && this.paint.text && this.paint.whole) {
+        this.firstPage = true;
+        performance.mark('yoxview: first page');
+      }
+      this.paint = { start: null, text: false, whole: true };
+    }
     fill(x, y, width, height, color) {
+      this.painting();
       const s = this.scale;
       const left = Math.round(x * s), top = Math.round(y * s);
       const right = Math.round((x + width) * s), bottom = Math.round((y + height) * s);
@@ -667,11 +699,14 @@
     glyphs(id, x, baseline, bytes, color) {
       const font = this.fonts.get(id);
       if (!font) return;
+      this.painting();
       if (!font.face.loaded) {
         // Drawn again once the file is there.
-        font.face.missed = true;
+        this.faces.miss(font.face);
+        this.paint.whole = false;
         return;
       }
+      if (bytes.length > 0) this.paint.text = true;
       const s = this.scale;
       const ctx = this.context;
       if (font.cssScale !== s) {
@@ -700,6 +735,7 @@
     line(x1, y1, x2, y2, width, color) {
       // Wide pens had round ends; a one-pixel line leaves out its end point.
       // Pixel centres lie on the half pixel.
+      this.painting();
       const s = this.scale;
       const offset = width % 2 === 1 ? 0.5 : 0;
       const ctx = this.context;
@@ -748,11 +784,10 @@
       return this.menuBar.add(parent, decode(text), command, popup);
     }
     setScrollBar(min, max, pos) {
-      this.scrollBar.set(min, max, pos);
       // A bar that appears or goes changes the client area's width, which
       // the program may ask for before the browser has laid the page out
       // again: it is measured at once.
-      this.measureClient();
+      if (this.scrollBar.set(min, max, pos)) this.measureClient();
     }
     measureClient() {
       const box = $('yox-client').getBoundingClientRect();

@@ -1,6 +1,7 @@
 """Headless Chromium (Debian's), driven through its DevTools protocol over a
-pipe, and the site served on 127.0.0.1 for it: what the browser tests and
-the benchmarks start, each stopped by its process id at the end.
+pipe, and a site served on 127.0.0.1 for it: what the browser tests
+(tests/web) and the browser benchmark (bench/web_figures.py) start, each
+stopped by its process id at the end.
 """
 
 import base64
