@@ -23,18 +23,8 @@ while [ $# -gt 0 ]; do
 done
 
 bash scripts/setup.sh
-dir=build-web
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-flags=(--toolchain cmake/emscripten.cmake -DYOX_WERROR=ON)
-wanted="${generator[*]} ${flags[*]}"
-stamp="$dir/yox-configured-with"
-if [ ! -f "$dir/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
-  cmake -S . -B "$dir" "${generator[@]}" "${flags[@]}" >/dev/null
-  printf '%s' "$wanted" >"$stamp"
-fi
-cmake --build "$dir" -j "$(nproc)"
+bash scripts/build.sh web
 [ "$serve" -eq 1 ] || exit 0
 
 echo "The viewer: http://127.0.0.1:$port/?doc=examples/tour.yox (Ctrl+C stops the server)"
-exec python3 -m http.server --bind 127.0.0.1 --directory "$dir/site" "$port"
+exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"

@@ -28,18 +28,6 @@ std::int32_t clamp32(std::int64_t v) {
                                std::numeric_limits<std::int32_t>::max()));
 }
 
-// Counts how deep the program is in something for as long as it lives.
-class DepthScope {
- public:
-  explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
-  ~DepthScope() { --depth_; }
-  DepthScope(const DepthScope&) = delete;
-  DepthScope& operator=(const DepthScope&) = delete;
-
- private:
-  int& depth_;
-};
-
 // The file chooser's filter: the extensions of the patterns "*.ext" of every
 // filter, as the browser's chooser takes them; a pattern for every file
 // ("*", "*.*") offers every file.
@@ -152,17 +140,18 @@ class WebHost final : public Host {
   void feed(Call call) {
     const win16::HWND hwnd = core().windowOf(HostWindow{page_});
     if (!hwnd) return;
-    {
-      DepthScope input(inputDepth_);
-      call(hwnd);
+    // The browser build has no exceptions: nothing leaves these calls but
+    // by returning (or by the end of the program).
+    ++inputDepth_;
+    call(hwnd);
+    if (core().hasPendingWork()) {
+      if (modalDepth_ > 0) {
+        core().pumpModal();
+      } else {
+        page::wake();
+      }
     }
-    if (!core().hasPendingWork()) return;
-    if (modalDepth_ > 0) {
-      DepthScope input(inputDepth_);
-      core().pumpModal();
-    } else {
-      page::wake();
-    }
+    --inputDepth_;
   }
 
   WebHostOptions options_;
@@ -269,8 +258,10 @@ std::optional<std::string> WebHost::chooseFile(const FileChooserRequest& request
   // The program can be suspended only where it runs of its own accord,
   // never inside a call that the page's input made.
   if (inputDepth_ > 0 || modalDepth_ > 0) return std::nullopt;
-  DepthScope modal(modalDepth_);
-  return page::chooseFile(extensionsOf(request));
+  ++modalDepth_;
+  std::optional<std::string> chosen = page::chooseFile(extensionsOf(request));
+  --modalDepth_;
+  return chosen;
 }
 
 void WebHost::messageBox(HostWindow, const std::string& text, const std::string& caption,
@@ -282,8 +273,9 @@ void WebHost::messageBox(HostWindow, const std::string& text, const std::string&
     std::cerr << text << '\n' << std::flush;
     return;
   }
-  DepthScope modal(modalDepth_);
+  ++modalDepth_;
   page::messageBox(text, caption, (style & 0x00F0) == win16::MB_ICONSTOP);
+  --modalDepth_;
 }
 
 void WebHost::exitProcess(int status) {

@@ -140,7 +140,7 @@
   }
 
   class ScrollBar {
-    constructor(element, send) {
+    constructor(element, send, signal) {
       this.element = element;
       this.track = element.querySelector('.yox-track');
       this.thumb = element.querySelector('.yox-thumb');
@@ -148,11 +148,12 @@
       this.state = { min: 0, max: 0, pos: 0 };
       this.drag = null;
       this.repeat = null;
-      element.addEventListener('pointerdown', (e) => this.pressed(e));
-      element.addEventListener('pointermove', (e) => this.moved(e));
-      element.addEventListener('pointerup', (e) => this.released(e));
-      element.addEventListener('pointercancel', (e) => this.released(e));
-      element.addEventListener('contextmenu', (e) => e.preventDefault());
+      const options = { signal };
+      element.addEventListener('pointerdown', (e) => this.pressed(e), options);
+      element.addEventListener('pointermove', (e) => this.moved(e), options);
+      element.addEventListener('pointerup', (e) => this.released(e), options);
+      element.addEventListener('pointercancel', (e) => this.released(e), options);
+      element.addEventListener('contextmenu', (e) => e.preventDefault(), options);
     }
     // Shows the bar's state; true when the bar appeared or went.
     set(min, max, pos) {
@@ -246,7 +247,7 @@
   // The menu bar: pop-ups under their titles, opened by a click, by Alt and
   // the title's mnemonic, or by Alt or F10 alone and then the keyboard.
   class MenuBar {
-    constructor(element, choose) {
+    constructor(element, choose, signal) {
       this.element = element;
       this.choose = choose;
       this.items = [];
@@ -255,7 +256,7 @@
       this.active = null;
       document.addEventListener('pointerdown', (e) => {
         if (!this.element.contains(e.target)) this.leave();
-      });
+      }, { signal });
     }
     clear() {
       this.leave();
@@ -441,13 +442,14 @@
       // all of it (every font it asked for was there).
       this.paint = { start: null, text: false, whole: true };
       this.firstPage = false;
+      // Every listener of this run goes when it ends.
+      this.listeners = new AbortController();
       this.scrollBar = new ScrollBar($('yox-scrollbar'), (code, pos) =>
-        this.deliver(() => this.module._yox_input_scroll(code, pos)));
+        this.deliver(() => this.module._yox_input_scroll(code, pos)), this.listeners.signal);
       this.menuBar = new MenuBar($('yox-menubar'), (command) =>
-        this.deliver(() => this.module._yox_input_menu(command)));
+        this.deliver(() => this.module._yox_input_menu(command)), this.listeners.signal);
       this.wheelRemainder = 0;
       this.altAlone = false;
-      this.listeners = new AbortController();
       this.listen();
     }
 
