@@ -16,6 +16,7 @@
     ['ArrowLeft', 0x25], ['ArrowUp', 0x26], ['ArrowRight', 0x27], ['ArrowDown', 0x28],
     ['Insert', 0x2d], ['Delete', 0x2e],
   ]);
+  // The platform knew function keys up to F16.
   const VK_F1 = 0x70;
   const FUNCTION_KEYS = 16;
   // The keys that the browser would act on itself (scrolling the page).
@@ -547,7 +548,8 @@
     virtualKey(e) {
       const named = NAMED_KEYS.get(e.key);
       if (named !== undefined) return named;
-      if (/^F([1-9]|1[0-6])$/.test(e.key)) return VK_F1 + Number(e.key.slice(1)) - 1;
+      const f = /^F([0-9]+)$/.exec(e.key);
+      if (f && Number(f[1]) >= 1 && Number(f[1]) <= FUNCTION_KEYS) return VK_F1 + Number(f[1]) - 1;
       if (e.key.length === 1 && /[a-z0-9]/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
       const code = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(e.code);
       if (code) return (code[1] || code[2]).charCodeAt(0);
