@@ -565,7 +565,7 @@ def the_page_text_is_there_for_screen_readers(run):
         # Tabs: the colour table of long.yox has room between its columns.
         viewer.open("?doc=corpus/long.yox")
         viewer.wait_state(lambda s: any("\t" in line for line in s["pageText"]),
-                                  "no tab in the text of a page with tab stops")
+                          "no tab in the text of a page with tab stops")
     finally:
         viewer.close()
 
