@@ -4,6 +4,7 @@
 #include "render/page_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/document_bytes.h"
 #include "document/document_loader.h"
@@ -54,13 +55,18 @@ std::int32_t drawRun(HDC hdc, INT leftMargin, std::int32_t runStart,
 }
 
 // The index of the first byte after the s-th line end (s > 0), or last + 1
-// when the document has fewer line ends.
+// when the document has fewer line ends. Every paint further down than the
+// first page counts its way there from byte 0, so the line ends are found
+// with memchr rather than byte by byte.
 std::int32_t findPageStart(std::int32_t last, INT s) {
+  const std::uint8_t* const end = doc + last + 1;
   std::int32_t count = 0;
-  for (std::int32_t i = 0; i <= last; ++i) {
-    if (doc[i] != BYTE_CR) continue;
+  for (const std::uint8_t* at = doc; at < end; ++at) {
+    at = static_cast<const std::uint8_t*>(
+        std::memchr(at, BYTE_CR, static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
     if (++count == s) {
-      std::int32_t start = i + 1;
+      auto start = static_cast<std::int32_t>(at - doc) + 1;
       if (start <= last && doc[start] == BYTE_LF) ++start;
       return start;
     }
@@ -112,8 +118,13 @@ void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
   std::int32_t runStart = start;
   // The bytes before this index lie on lines that the page shows whole.
   std::int32_t wholeUpTo = start;
+  // The current position's y. Only what draws or moves changes it, so an
+  // ordinary byte, which only lengthens the pending run, does not read it
+  // again.
+  INT y = currentPosition(hdc).y;
   while (p <= last) {
     const std::int32_t byteStart = p;
+    bool ordinary = false;
     switch (doc[p]) {
       case BYTE_TAB: {
         runStart = drawRun(hdc, LAYOUT_LEFT_MARGIN, runStart, p) + 1;
@@ -147,9 +158,10 @@ void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
         break;
       }
       default:
-        break;  // an ordinary byte stays in the pending run
+        ordinary = true;  // it stays in the pending run
+        break;
     }
-    const INT y = currentPosition(hdc).y;
+    if (!ordinary) y = currentPosition(hdc).y;
     if (y > pageRect.bottom) break;
     // A line end passed (by itself or inside a tag) with its line's bottom
     // still on the page.
