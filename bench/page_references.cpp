@@ -3,8 +3,6 @@
 #include <QColor>
 #include <QPainter>
 #include <QRawFont>
-#include <algorithm>
-#include <cstring>
 #include <map>
 
 namespace yox::bench {
@@ -63,31 +61,10 @@ void PageReferences::drawFloor() {
   for (const Line& line : lines_) p.drawGlyphRun(line.baselineOrigin, line.glyphs);
 }
 
-namespace {
-
-// The logical font that a traced text output was drawn in, as far as the
-// desktop host reads one.
-win16::LOGFONT logFontOf(const TracedText& text) {
-  win16::LOGFONT lf{};
-  lf.lfHeight = static_cast<win16::INT>(text.fontHeight);
-  lf.lfWeight = static_cast<win16::INT>(text.weight);
-  lf.lfItalic = text.italic ? 1 : 0;
-  lf.lfUnderline = text.underline ? 1 : 0;
-  lf.lfStrikeOut = text.strikeOut ? 1 : 0;
-  lf.lfPitchAndFamily = text.face == "Times New Roman" ? 18
-                        : text.face == "Courier New"   ? 49
-                                                       : 34;
-  std::memcpy(lf.lfFaceName, text.face.data(),
-              std::min(text.face.size(), sizeof lf.lfFaceName - 1));
-  return lf;
-}
-
-}  // namespace
-
 HostReplay::HostReplay(const PageTrace& page) : page_(page) {
   surface_.reset(QSize(page_.clientWidth, page_.clientHeight), 1.0, Qt::white);
   for (const TracedText& text : page_.texts) {
-    const platform::HostFont font = fonts_.create(logFontOf(text));
+    const platform::HostFont font = fonts_.create(yox::testing::logFontOf(text));
     platform::TextDraw draw;
     draw.font = font;
     draw.x = text.x;

@@ -1,8 +1,12 @@
 #include "testing/page_trace.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <stdexcept>
+
+#include "render/text_style.h"
 
 namespace yox::testing {
 
@@ -179,6 +183,21 @@ PageTrace parsePageTrace(std::string_view trace) {
   std::vector<PageTrace> pages = parsePageTraces(trace);
   if (pages.size() != 1) throw std::runtime_error("trace: not exactly one paint");
   return std::move(pages.front());
+}
+
+win16::LOGFONT logFontOf(const TracedText& text) {
+  win16::LOGFONT lf{};
+  lf.lfHeight = static_cast<win16::INT>(text.fontHeight);
+  lf.lfWeight = static_cast<win16::INT>(text.weight);
+  lf.lfItalic = text.italic ? 1 : 0;
+  lf.lfUnderline = text.underline ? 1 : 0;
+  lf.lfStrikeOut = text.strikeOut ? 1 : 0;
+  lf.lfPitchAndFamily = text.face == FACE_TIMES     ? PITCH_TIMES
+                        : text.face == FACE_COURIER ? PITCH_COURIER
+                                                    : PITCH_ARIAL;
+  std::memcpy(lf.lfFaceName, text.face.data(),
+              std::min(text.face.size(), sizeof lf.lfFaceName - 1));
+  return lf;
 }
 
 }  // namespace yox::testing

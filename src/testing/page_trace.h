@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace yox::testing {
 
 struct TracedPaint {
@@ -52,5 +54,10 @@ PageTrace parsePageTrace(std::string_view trace);
 
 // Reads the trace of any number of paints, one page each, in their order.
 std::vector<PageTrace> parsePageTraces(std::string_view trace);
+
+// The logical font a traced run was drawn in, as far as a host reads one:
+// the face with the pitch and family the viewer gives it, height, weight,
+// slant, underline and strike-out.
+win16::LOGFONT logFontOf(const TracedText& text);
 
 }  // namespace yox::testing

@@ -6,7 +6,10 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <QRect>
 #include <QString>
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 
@@ -31,6 +34,8 @@ class RealisedFace {
   const QRawFont& rawFont() const { return rawFont_; }
   // The family of the face's file; empty when no file draws it.
   const QString& family() const { return family_; }
+  // Whether the face has a font to draw with.
+  bool drawable() const { return drawable_; }
 
   // The weight and slant that the logical font asked for.
   int weight() const { return weight_; }
@@ -49,13 +54,31 @@ class RealisedFace {
     return metrics_.width(bytes);
   }
 
+  // Where the pixels of a byte's glyph can lie when it is drawn at one
+  // device pixel per pixel, relative to its origin on the baseline; empty
+  // for a glyph without ink. With `learn`, the box is found on first use
+  // by drawing the glyph once (not on the way to a window's first page)
+  // and kept; otherwise, and until then, it is a box that surely holds the
+  // glyph: its advance and cell, an em wider on every side.
+  QRect inkBox(std::uint8_t byte, bool learn) const {
+    if (inkKnown_[byte]) return inkBoxes_[byte];
+    if (learn) return learnInkBox(byte);
+    const int em = pixelSize();
+    return QRect(-em, -ascent() - em, advance(byte) + 2 * em, cellHeight() + 2 * em);
+  }
+
  private:
+  QRect learnInkBox(std::uint8_t byte) const;
+
   FaceMetrics metrics_;
   int weight_ = 0;
   bool italic_ = false;
   QFont font_;
   QRawFont rawFont_;
   QString family_;
+  bool drawable_ = false;
+  mutable std::array<QRect, 256> inkBoxes_{};
+  mutable std::bitset<256> inkKnown_;
 };
 
 }  // namespace platform::qt

@@ -1,16 +1,26 @@
 // The surface: what the window's device context draws lands in the backing
 // image of the client area, which the widget copies to the screen and which
 // can be written to a file.
+#include "platform/qt/surface.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/core.h"
 #include "platform/gdi.h"
+#include "platform/qt/font_table.h"
+#include "platform/qt/metric_fonts.h"
 #include "qt_fixture.h"
+#include "testing/page_trace.h"
 
 namespace platform::qt::test {
 namespace {
@@ -163,6 +173,259 @@ TEST_F(FixedClientSurface, EveryWindowHasTheFixedClientAreaAndIsNotShown) {
   EXPECT_FALSE(widgetOf(hwnd).isVisible());
   EXPECT_EQ(widgetOf(hwnd).surface().logicalSize(), QSize(200, 120));
   EXPECT_EQ(widgetOf(hwnd).surface().devicePixelRatio(), 1.0);
+}
+
+// Drawing whole pages: the surface leaves out fills that cannot change a
+// pixel and draws the glyphs of neighbouring runs together; the pixels must
+// be exactly those of drawing every output at once, in order, with
+// QPainter alone.
+class PageDrawing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensureMetricFonts(); }
+  void TearDown() override { fonts_.clear(); }
+
+  static QRgb pixel(std::uint32_t color) { return rgbOf(color) | 0xFF000000u; }
+
+  // The page as the surface draws it, painted `paints` times over.
+  QImage surfacePage(const std::vector<yox::testing::TraceRecord>& records, QSize size,
+                     int paints) {
+    platform::qt::Surface surface;
+    EXPECT_TRUE(surface.reset(size, 1.0, Qt::white));
+    for (int paint = 0; paint < paints; ++paint) {
+      surface.fillRect(
+          RECT{0, 0, static_cast<INT>(size.width()), static_cast<INT>(size.height())},
+          TEST_WHITE);
+      for (const auto& record : records) {
+        if (const auto* text = std::get_if<yox::testing::TracedText>(&record)) {
+          const HostFont font = fonts_.create(yox::testing::logFontOf(*text));
+          TextDraw draw;
+          draw.font = font;
+          draw.x = static_cast<std::int16_t>(text->x);
+          draw.y = static_cast<std::int16_t>(text->y);
+          draw.bytes =
+              std::span(reinterpret_cast<const std::uint8_t*>(text->bytes.data()),
+                        text->bytes.size());
+          draw.extent = TextExtent{text->width, text->height};
+          draw.textColor = text->textColor;
+          draw.backColor = text->backColor;
+          draw.mode = BackgroundMode::Opaque;
+          surface.drawText(*fonts_.find(font), draw);
+          fonts_.remove(font);
+        } else if (const auto* line = std::get_if<yox::testing::TracedLine>(&record)) {
+          surface.drawLine(LineDraw{
+              static_cast<std::int16_t>(line->x1), static_cast<std::int16_t>(line->y1),
+              static_cast<std::int16_t>(line->x2), static_cast<std::int16_t>(line->y2),
+              static_cast<std::int16_t>(line->width), line->color});
+        }
+      }
+      surface.finish();
+    }
+    return surface.image();
+  }
+
+  // Every output drawn at once, in order.
+  QImage plainPage(const std::vector<yox::testing::TraceRecord>& records, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const auto& record : records) {
+      if (const auto* text = std::get_if<yox::testing::TracedText>(&record)) {
+        const HostFont font = fonts_.create(yox::testing::logFontOf(*text));
+        const RealisedFace& face = *fonts_.find(font)->face;
+        fonts_.remove(font);
+        const QColor foreground(pixel(text->textColor));
+        p.fillRect(QRect(text->x, text->y, text->width, text->height),
+                   QColor(pixel(text->backColor)));
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        int x = 0;
+        for (const char c : text->bytes) {
+          glyphs.push_back(face.glyph(static_cast<std::uint8_t>(c)));
+          positions.push_back(QPointF(x, 0));
+          x += face.advance(static_cast<std::uint8_t>(c));
+        }
+        QGlyphRun run;
+        run.setRawFont(face.rawFont());
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p.setPen(foreground);
+        const int baseline = text->y + face.ascent();
+        p.drawGlyphRun(QPointF(text->x, baseline), run);
+        if (text->underline) {
+          p.fillRect(QRect(text->x, baseline + face.underlineOffset(), text->width,
+                           face.underlineThickness()),
+                     foreground);
+        }
+        if (text->strikeOut) {
+          p.fillRect(QRect(text->x, baseline - face.strikeOutOffset(), text->width,
+                           face.strikeOutThickness()),
+                     foreground);
+        }
+      } else if (const auto* line = std::get_if<yox::testing::TracedLine>(&record)) {
+        p.setPen(QPen(QColor(pixel(line->color)), line->width, Qt::SolidLine,
+                      line->width > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin));
+        p.drawLine(line->x1, line->y1, line->x2, line->y2);
+      }
+    }
+    p.end();
+    return image;
+  }
+
+  void expectSamePixels(const std::vector<yox::testing::TraceRecord>& records) {
+    const auto* paint = std::get_if<yox::testing::TracedPaint>(&records.front());
+    ASSERT_NE(paint, nullptr);
+    const QSize size(paint->clientWidth, paint->clientHeight);
+    const QImage plain = plainPage(records, size);
+    // The first paint of a surface does not know the glyphs' own ink yet;
+    // the second does.
+    EXPECT_EQ(surfacePage(records, size, 1), plain) << "first paint";
+    EXPECT_EQ(surfacePage(records, size, 2), plain) << "later paints";
+  }
+
+  platform::qt::FontTable fonts_;
+};
+
+TEST_F(PageDrawing, GoldenPagesHaveThePixelsOfEachOutputDrawnAtOnce) {
+  namespace fs = std::filesystem;
+  int pages = 0;
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(YOX_SOURCE_DIR) / "tests/render/golden")) {
+    if (entry.path().extension() != ".trace") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string trace(std::istreambuf_iterator<char>(in), {});
+    // A trace may hold several paints; the first is a whole page.
+    const std::size_t second = trace.find("{\"op\":\"paint\"", 1);
+    expectSamePixels(yox::testing::readTrace(trace.substr(0, second)));
+    ++pages;
+  }
+  EXPECT_GE(pages, 5);
+}
+
+TEST_F(PageDrawing, InkThatReachesIntoTheNextCellIsCoveredByItsFill) {
+  // An italic f overhangs its advance; the runs after it, in the same face
+  // and colour, fill their cells over that ink, white on white as much as
+  // in another colour, and an underline follows it.
+  yox::testing::TracedText f;
+  f.face = "Times New Roman";
+  f.fontHeight = 40;
+  f.weight = FW_NORMAL;
+  f.italic = true;
+  f.y = 10;
+  f.height = 40;
+  f.bytes = "f";
+  f.textColor = 0;
+  f.backColor = TEST_WHITE;
+  const HostFont font = fonts_.create(yox::testing::logFontOf(f));
+  const RealisedFace& face = *fonts_.find(font)->face;
+  f.width = face.advance('f');
+  // The case is one only while the glyph's ink does reach past its advance.
+  ASSERT_GT(face.inkBox('f', true).right(), f.width + 1);
+  fonts_.remove(font);
+
+  std::vector<yox::testing::TraceRecord> records{yox::testing::TracedPaint{200, 120, 0}};
+  int x = 5;
+  for (const std::uint32_t back : {TEST_WHITE, TEST_WHITE, RGB(255, 255, 0)}) {
+    f.x = x;
+    f.backColor = back;
+    records.push_back(f);
+    x += f.width;
+  }
+  f.x = x;
+  f.bytes = "x";
+  f.underline = true;
+  f.backColor = TEST_WHITE;
+  records.push_back(f);
+  expectSamePixels(records);
+}
+
+TEST_F(PageDrawing, GlyphsWaitingToBeDrawnOutliveTheirFontAndFace) {
+  // A run's glyphs wait for the next one; meanwhile the program deletes the
+  // font, and so many other faces are made that the table lets go of the
+  // ones no font uses.
+  platform::qt::Surface surface;
+  ASSERT_TRUE(surface.reset(QSize(100, 40), 1.0, Qt::white));
+  surface.fillRect(RECT{0, 0, 100, 40}, TEST_WHITE);
+  LOGFONT lf{};
+  lf.lfHeight = 16;
+  lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  std::memcpy(lf.lfFaceName, "Arial", 6);
+  const HostFont font = fonts_.create(lf);
+  const std::string text = "Hello";
+  TextDraw draw;
+  draw.font = font;
+  draw.x = 5;
+  draw.y = 5;
+  draw.bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  draw.extent = TextExtent{fonts_.measure(font, draw.bytes).width, 16};
+  draw.textColor = 0;
+  draw.backColor = TEST_WHITE;
+  draw.mode = BackgroundMode::Opaque;
+  surface.drawText(*fonts_.find(font), draw);
+  fonts_.remove(font);
+  for (int height = 17; height < 400; ++height) {
+    lf.lfHeight = static_cast<INT>(height);
+    fonts_.remove(fonts_.create(lf));
+  }
+  ASSERT_LT(fonts_.realisedFaces(), 383u) << "faces no font uses were let go";
+  const QImage image = surface.image();
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      inked += image.pixel(x, y) != qRgb(255, 255, 255);
+  }
+  EXPECT_GT(inked, 20);
+}
+
+TEST_F(PageDrawing, GlyphsLieInsideTheirInkBoxes) {
+  // Each byte's glyph drawn alone: every pixel it touches lies in its
+  // learnt box, which lies in the box assumed before it is learnt.
+  for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
+    for (const int height : {16, 40}) {
+      for (const int weight : {FW_NORMAL, FW_BOLD}) {
+        for (const int italic : {0, 1}) {
+          const FaceKey key{name, static_cast<std::int16_t>(height),
+                            static_cast<std::int16_t>(weight),
+                            static_cast<std::uint8_t>(italic), 0};
+          RealisedFace face(key);
+          SCOPED_TRACE(std::string(name) + " " + std::to_string(height) + " " +
+                       std::to_string(weight) + " " + std::to_string(italic));
+          const QPoint origin(2 * height, 2 * height);
+          QImage image(4 * height, 4 * height, QImage::Format_RGB32);
+          for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<std::uint8_t>(b);
+            image.fill(Qt::white);
+            {
+              QPainter p(&image);
+              p.setRenderHint(QPainter::TextAntialiasing, true);
+              QGlyphRun run;
+              run.setRawFont(face.rawFont());
+              run.setGlyphIndexes({face.glyph(byte)});
+              run.setPositions({QPointF(0, 0)});
+              p.setPen(Qt::black);
+              p.drawGlyphRun(origin, run);
+            }
+            QRect inked;
+            for (int y = 0; y < image.height(); ++y) {
+              for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) inked |= QRect(x, y, 1, 1);
+              }
+            }
+            const QRect learnt = face.inkBox(byte, true).translated(origin);
+            const QRect assumed = face.inkBox(byte, false).translated(origin);
+            if (!inked.isNull()) {
+              EXPECT_TRUE(learnt.contains(inked)) << "byte " << b;
+            }
+            if (!learnt.isEmpty()) {
+              EXPECT_TRUE(assumed.contains(learnt)) << "byte " << b;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
