@@ -98,7 +98,8 @@ void Surface::drawPendingGlyphs() {
   painter().drawGlyphRun(QPointF(0, pendingBaseline_), run_);
   glyphs_.clear();
   positions_.clear();
-  pendingInk_ = QRect();
+  drawn_.mark(QRect(pendingLeft_, pendingTop_, pendingRight_ - pendingLeft_,
+                    pendingBottom_ - pendingTop_));
   pendingFace_.reset();
 }
 
@@ -130,15 +131,13 @@ void Surface::fillSolid(const QRect& rect, QRgb color) {
     auto* row = reinterpret_cast<QRgb*>(rows_ + y * bytesPerLine_) + from;
     std::fill_n(row, static_cast<std::size_t>(to - from), color);
   };
+  beforeDrawing(clipped);
   if (drawn_.knowsColor(color)) {
     // Only where something was drawn can the pixels be other than this.
     const QRect drawn = drawn_.drawnWithin(clipped);
-    if (drawn.isEmpty()) return;
-    beforeDrawing(drawn);
-    drawn_.forEachDrawn(drawn, fillRow);
+    if (!drawn.isEmpty()) drawn_.forEachDrawn(drawn, fillRow);
     return;
   }
-  beforeDrawing(clipped);
   for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
     fillRow(y, clipped.left(), clipped.left() + clipped.width());
   }
@@ -170,6 +169,7 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
     int inkLeft = std::numeric_limits<int>::max(), inkTop = inkLeft;
     int inkRight = std::numeric_limits<int>::min(), inkBottom = inkRight;
     bool joined = false;
+    bool startsBatch = false;
     std::int64_t x = text.x;
     for (std::uint8_t b : text.bytes) {
       const int advance = face.advance(b);
@@ -192,6 +192,7 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
                baseline != pendingBaseline_)) {
             drawPendingGlyphs();
           }
+          startsBatch = glyphs_.empty();
           if (pendingFace_.get() != &face) pendingFace_ = font.face;
           pendingColor_ = foreground;
           pendingBaseline_ = baseline;
@@ -209,14 +210,19 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
     }
     if (joined) {
       drewSinceFinish_ = true;
-      if (direct_) {
-        const QRect ink(inkLeft, baseline + inkTop, inkRight - inkLeft,
-                        inkBottom - inkTop);
-        pendingInk_ |= ink;
-        drawn_.mark(ink);
-      } else {
+      if (!direct_) {
         // Without knowing where the ink goes, every run is drawn at once.
         drawPendingGlyphs();
+      } else if (startsBatch) {
+        pendingLeft_ = inkLeft;
+        pendingRight_ = inkRight;
+        pendingTop_ = baseline + inkTop;
+        pendingBottom_ = baseline + inkBottom;
+      } else {
+        pendingLeft_ = std::min(pendingLeft_, inkLeft);
+        pendingRight_ = std::max(pendingRight_, inkRight);
+        pendingTop_ = std::min(pendingTop_, baseline + inkTop);
+        pendingBottom_ = std::max(pendingBottom_, baseline + inkBottom);
       }
     }
   }

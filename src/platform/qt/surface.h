@@ -67,7 +67,10 @@ class Surface {
   // Before `rect` is drawn over: the glyphs waiting to be drawn go first
   // where they could reach into it.
   void beforeDrawing(const QRect& rect) {
-    if (!glyphs_.empty() && pendingInk_.intersects(rect)) drawPendingGlyphs();
+    if (!glyphs_.empty() && rect.left() < pendingRight_ && pendingLeft_ <= rect.right() &&
+        rect.top() < pendingBottom_ && pendingTop_ <= rect.bottom()) {
+      drawPendingGlyphs();
+    }
   }
   void drawPendingGlyphs();
   void setPenColor(QRgb color);
@@ -97,11 +100,13 @@ class Surface {
   std::optional<QRgb> penColor_;
   // The glyphs waiting to be drawn as one run: their face (held, since the
   // font that drew them may be deleted before they are drawn), colour and
-  // baseline, positions from x = 0, and the box their ink can reach.
+  // baseline, positions from x = 0, and the box their ink can reach,
+  // [left, right) x [top, bottom), which the drawn rows learn of when they
+  // are drawn.
   std::shared_ptr<const RealisedFace> pendingFace_;
   QRgb pendingColor_ = 0;
   int pendingBaseline_ = 0;
-  QRect pendingInk_;
+  int pendingLeft_ = 0, pendingTop_ = 0, pendingRight_ = 0, pendingBottom_ = 0;
   QGlyphRun run_;
   std::vector<quint32> glyphs_;
   std::vector<QPointF> positions_;
