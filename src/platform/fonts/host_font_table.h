@@ -42,11 +42,20 @@ class HostFontTable {
     return HostFont{nextId_};
   }
 
-  void remove(HostFont font) { fonts_.erase(font.id); }
+  void remove(HostFont font) {
+    if (font.id == lastId_) last_ = nullptr;
+    fonts_.erase(font.id);
+  }
 
+  // A run is measured, measured again and drawn in one font: the last font
+  // found is kept at hand (a map's nodes stay where they are until erased).
   Font* find(HostFont font) {
+    if (last_ != nullptr && font.id == lastId_) return last_;
     const auto it = fonts_.find(font.id);
-    return it == fonts_.end() ? nullptr : &it->second;
+    if (it == fonts_.end()) return nullptr;
+    lastId_ = font.id;
+    last_ = &it->second;
+    return last_;
   }
 
   TextExtent measure(HostFont font, std::span<const std::uint8_t> bytes) {
@@ -59,6 +68,7 @@ class HostFontTable {
   std::size_t realisedFaces() const { return faces_.size(); }
 
   void clear() {
+    last_ = nullptr;
     fonts_.clear();
     faces_.clear();
   }
@@ -83,6 +93,8 @@ class HostFontTable {
   std::map<FaceKey, std::shared_ptr<Face>> faces_;
   std::unordered_map<std::uint32_t, Font> fonts_;
   std::uint32_t nextId_ = 0;
+  std::uint32_t lastId_ = 0;
+  Font* last_ = nullptr;
 };
 
 }  // namespace platform
