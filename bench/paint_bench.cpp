@@ -262,8 +262,10 @@ class PaintSetup {
     draw(variant);
   }
 
-  // One paint.
-  void draw(const Variant& variant) {
+  // One paint. Never inlined, so that a profiler can count the paints and
+  // collect within them alone (valgrind --tool=callgrind
+  // --toggle-collect='*PaintSetup::draw*').
+  [[gnu::noinline]] void draw(const Variant& variant) {
     const bool zero = variant.position == Position::Zero;
     switch (variant.drawer) {
       case Drawer::Viewer:
@@ -373,7 +375,7 @@ std::vector<Ratio> ratiosOf(const Config& config) {
                viewer0,
                {Drawer::TextLowerBound, Position::Zero},
                0.5},
-              {"pos0_floor", "viewer paint / floor, position 0", viewer0, floor0, 1.5},
+              {"pos0_floor", "viewer paint / floor, position 0", viewer0, floor0, 1.25},
               {"full_text",
                "viewer paint / text lower bound, last full page",
                viewerFull,
@@ -383,7 +385,7 @@ std::vector<Ratio> ratiosOf(const Config& config) {
                "viewer paint / floor, last full page",
                viewerFull,
                {Drawer::Floor, Position::LastFull},
-               1.5}};
+               1.25}};
   }
   ratios.push_back({"largest_pos0", "largest position / position 0", viewerLargest,
                     viewer0, goal(1.1)});

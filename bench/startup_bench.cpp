@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         argc, argv,
         {"--benchmark_repetitions=41", "--benchmark_display_aggregates_only=true"},
         {{"BM_StartUp", "time_ratio", "start-up time, viewer / bare window",
-          yox::bench::GoalKind::AtMost, 1.3, context},
+          yox::bench::GoalKind::AtMost, 1.25, context},
          {"BM_StartUp", "memory_ratio", "peak memory, viewer / bare window",
           yox::bench::GoalKind::AtMost, 1.25, context}});
   } catch (const std::exception& error) {
