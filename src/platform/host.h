@@ -131,6 +131,10 @@ class Host {
   // painting: wait until the host's input has become at least one posted
   // message or invalidation (through platform::core()).
   virtual void waitForInput() = 0;
+  // Called by GetMessage before it looks at what is pending: what the host
+  // held back while the core was calling it (a window's new size) goes to
+  // the core now, before the next paint is taken.
+  virtual void deliverHeldInput() {}
 
   // Dialogs. Both are modal; while they run, the host keeps serving the
   // main window's paint and scroll requests through core().pumpModal().

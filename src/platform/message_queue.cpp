@@ -80,6 +80,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
   if (msg == nullptr) return FALSE;
   auto& s = state();
   for (;;) {
+    if (s.host) s.host->deliverHeldInput();
     for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
       if (!platform::detail::matches(*it, hwnd, first, last)) continue;
       *msg = *it;

@@ -86,6 +86,7 @@ class QtHost final : public Host, private WindowInput {
   COLORREF sysColor(int index) override;
 
   void waitForInput() override;
+  void deliverHeldInput() override { flushDeferredResizes(); }
 
   std::optional<std::string> chooseFile(const FileChooserRequest& request) override;
   void messageBox(HostWindow owner, const std::string& text, const std::string& caption,

@@ -268,6 +268,27 @@ TEST_F(HostWindow, ResizingReplacesTheSurfaceAndRedrawsEverything) {
   EXPECT_EQ(ps.rcPaint.bottom, client.bottom);
 }
 
+TEST_F(HostWindow, ASizeChangedDuringACallReachesTheProgramBeforeItsNextPaint) {
+  // Giving the window its menu bar takes height from the client area while
+  // the program is inside SetMenu; the program hears of it as its message
+  // loop next asks for a message, so that the first page is painted once,
+  // at the size it is shown at.
+  const HWND hwnd = makeWindow();
+  attachFileMenu(hwnd);
+  seen.clear();
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg, HWND{}, 0, 0));
+  EXPECT_EQ(msg.message, WM_PAINT);
+  std::vector<UINT> numbers = seenNumbers();
+  EXPECT_NE(std::find(numbers.begin(), numbers.end(), WM_SIZE), numbers.end());
+  DispatchMessage(&msg);
+  seen.clear();
+  drain();
+  numbers = seenNumbers();
+  EXPECT_EQ(std::find(numbers.begin(), numbers.end(), WM_PAINT), numbers.end())
+      << "painted again";
+}
+
 TEST_F(HostWindow, SystemColoursComeFromThePalette) {
   const QPalette saved = QGuiApplication::palette();
   QPalette palette = saved;
