@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -37,28 +40,69 @@ int ignoreErrors(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
+// What one run of a program has come to, kept off the stack: when the X
+// server drops the watcher's connection (it does, now and then, as it tears
+// down the windows of the program just killed), Xlib's handler jumps back
+// out of the run, past everything on its stack.
+struct Run {
+  std::vector<std::string> args;
+  std::vector<char*> pointers;
+  std::map<Window, Damage> watched;
+  pid_t child = -1;
+  bool reaped = false;
+  rusage usage{};
+  FirstPresent result;
+};
+
 struct PresentWatcher::Display {
   ::Display* x = nullptr;
   int damageEvent = 0;
+  Run run;
+  std::jmp_buf lost;
 };
 
+namespace {
+
+std::jmp_buf* lostConnection = nullptr;
+
+// Xlib ends the process when the handler returns; the run is ended here
+// instead, and the watcher connects again.
+int connectionLost(::Display*) {
+  if (lostConnection != nullptr) std::longjmp(*lostConnection, 1);
+  return 0;
+}
+
+// A connection that watches the root window's children; null without one.
+::Display* connect(int& damageEvent) {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) return nullptr;
+  int damageError = 0;
+  if (!XDamageQueryExtension(x, &damageEvent, &damageError)) {
+    XCloseDisplay(x);
+    throw std::runtime_error("the X server has no damage extension");
+  }
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  XSync(x, False);
+  return x;
+}
+
+}  // namespace
+
 PresentWatcher::PresentWatcher() : display_(new Display) {
-  display_->x = XOpenDisplay(nullptr);
+  // Windows of a program that has just been killed vanish under our
+  // requests; that is expected.
+  XSetErrorHandler(ignoreErrors);
+  XSetIOErrorHandler(connectionLost);
+  try {
+    display_->x = connect(display_->damageEvent);
+  } catch (...) {
+    delete display_;
+    throw;
+  }
   if (display_->x == nullptr) {
     delete display_;
     throw std::runtime_error("no X display (DISPLAY)");
   }
-  int damageError = 0;
-  if (!XDamageQueryExtension(display_->x, &display_->damageEvent, &damageError)) {
-    XCloseDisplay(display_->x);
-    delete display_;
-    throw std::runtime_error("the X server has no damage extension");
-  }
-  // Windows of a program that has just been killed vanish under our
-  // requests; that is expected.
-  XSetErrorHandler(ignoreErrors);
-  XSelectInput(display_->x, DefaultRootWindow(display_->x), SubstructureNotifyMask);
-  XSync(display_->x, False);
 }
 
 PresentWatcher::~PresentWatcher() {
@@ -68,30 +112,57 @@ PresentWatcher::~PresentWatcher() {
 
 FirstPresent PresentWatcher::run(const std::vector<std::string>& argv,
                                  const std::string& logPath, double timeoutSeconds) {
+  constexpr int ATTEMPTS = 3;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    display_->run = Run{};
+    Run& r = display_->run;
+    if (setjmp(display_->lost) == 0) {
+      lostConnection = &display_->lost;
+      watch(argv, logPath, timeoutSeconds);
+      lostConnection = nullptr;
+      return r.result;
+    }
+    lostConnection = nullptr;
+    int status = 0;
+    if (r.child > 0 && !r.reaped) {
+      kill(r.child, SIGKILL);
+      wait4(r.child, &status, 0, &r.usage);
+      r.result.peakResidentKb = r.usage.ru_maxrss;
+      r.reaped = true;
+    }
+    // The broken connection is left as it is: Xlib can no longer close it.
+    display_->x = connect(display_->damageEvent);
+    if (display_->x == nullptr) throw std::runtime_error("the X server went away");
+    // Lost after the program was measured and ended: the figures stand.
+    if (r.result.presented && r.result.peakResidentKb > 0) return r.result;
+  }
+  return FirstPresent{};
+}
+
+void PresentWatcher::watch(const std::vector<std::string>& argv,
+                           const std::string& logPath, double timeoutSeconds) {
   ::Display* x = display_->x;
+  Run& r = display_->run;
   // Whatever an earlier program left in the queue is not this one's.
   XSync(x, True);
 
-  std::vector<std::string> args = argv;
-  std::vector<char*> pointers;
-  for (std::string& a : args) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
+  r.args = argv;
+  for (std::string& a : r.args) r.pointers.push_back(a.data());
+  r.pointers.push_back(nullptr);
   const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
   const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
+  r.child = fork();
+  if (r.child == 0) {
     if (log >= 0) {
       dup2(log, STDOUT_FILENO);
       dup2(log, STDERR_FILENO);
     }
-    execve(pointers[0], pointers.data(), environ);
+    execve(r.pointers[0], r.pointers.data(), environ);
     _exit(127);
   }
   if (log >= 0) close(log);
 
-  FirstPresent result;
-  std::map<Window, Damage> watched;
   auto redCount = [&](Window w, int rx, int ry, int rw, int rh) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable) {
@@ -114,9 +185,9 @@ FirstPresent PresentWatcher::run(const std::vector<std::string>& argv,
     XDestroyImage(image);
     return red;
   };
-  auto watch = [&](Window w) {
-    if (watched.contains(w)) return false;
-    watched[w] = XDamageCreate(x, w, XDamageReportBoundingBox);
+  auto watchWindow = [&](Window w) {
+    if (r.watched.contains(w)) return false;
+    r.watched[w] = XDamageCreate(x, w, XDamageReportBoundingBox);
     // It may have drawn before the damage object existed.
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x, w, &attributes)) return false;
@@ -126,12 +197,10 @@ FirstPresent PresentWatcher::run(const std::vector<std::string>& argv,
   const auto deadline = start + std::chrono::duration<double>(timeoutSeconds);
   bool done = false;
   int childStatus = 0;
-  bool childEnded = false;
-  rusage usage{};
   while (!done && Clock::now() < deadline) {
     if (XPending(x) == 0) {
-      if (wait4(child, &childStatus, WNOHANG, &usage) == child) {
-        childEnded = true;
+      if (wait4(r.child, &childStatus, WNOHANG, &r.usage) == r.child) {
+        r.reaped = true;
         break;
       }
       pollfd fd{ConnectionNumber(x), POLLIN, 0};
@@ -142,8 +211,8 @@ FirstPresent PresentWatcher::run(const std::vector<std::string>& argv,
     XNextEvent(x, &event);
     const auto now = Clock::now();
     if (event.type == MapNotify) {
-      if (watch(event.xmap.window)) {
-        result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      if (watchWindow(event.xmap.window)) {
+        r.result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         done = true;
       }
     } else if (event.type == display_->damageEvent + XDamageNotify) {
@@ -151,20 +220,20 @@ FirstPresent PresentWatcher::run(const std::vector<std::string>& argv,
       XDamageSubtract(x, damage->damage, None, None);
       if (redCount(damage->drawable, damage->area.x, damage->area.y, damage->area.width,
                    damage->area.height) >= kRedPixelsWanted) {
-        result.seconds = std::chrono::duration<double>(now - start).count();
+        r.result.seconds = std::chrono::duration<double>(now - start).count();
         done = true;
       }
     }
   }
-  result.presented = done;
-  if (!childEnded) {
-    kill(child, SIGKILL);
-    wait4(child, &childStatus, 0, &usage);
+  r.result.presented = done;
+  if (!r.reaped) {
+    kill(r.child, SIGKILL);
+    wait4(r.child, &childStatus, 0, &r.usage);
+    r.reaped = true;
   }
-  result.peakResidentKb = usage.ru_maxrss;
-  for (auto& [window, damage] : watched) XDamageDestroy(x, damage);
+  r.result.peakResidentKb = r.usage.ru_maxrss;
+  for (auto& [window, damage] : r.watched) XDamageDestroy(x, damage);
   XSync(x, True);
-  return result;
 }
 
 }  // namespace yox::bench

@@ -24,11 +24,16 @@ class PresentWatcher {
   PresentWatcher(const PresentWatcher&) = delete;
   PresentWatcher& operator=(const PresentWatcher&) = delete;
 
-  // Runs the program, waits for its first red page, then kills it.
+  // Runs the program, waits for its first red page, then kills it. A run
+  // whose connection to the X server was lost before it was measured is
+  // made again, twice at most.
   FirstPresent run(const std::vector<std::string>& argv, const std::string& logPath,
                    double timeoutSeconds = 20);
 
  private:
+  void watch(const std::vector<std::string>& argv, const std::string& logPath,
+             double timeoutSeconds);
+
   struct Display;
   Display* display_;
 };
