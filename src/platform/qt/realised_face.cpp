@@ -5,24 +5,49 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace platform::qt {
 
 namespace {
 
-// The bytes of each font file, read once: a face at each of its sizes is a
-// raw font over the same bytes.
-const QByteArray& fileBytes(const std::string& path) {
-  static std::map<std::string, QByteArray> files;
-  if (const auto it = files.find(path); it != files.end()) return it->second;
-  QFile file(QString::fromStdString(path));
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  return files.emplace(path, std::move(bytes)).first->second;
+// A font file that Qt draws from: mapped rather than read, so that only the
+// parts of it that glyphs are drawn from become memory of the process (as
+// FreeType does with the files it opens), and the raw font Qt made of it at
+// the first size asked for. A face at another size is the same font at that
+// size, which Qt makes from it without setting the file up again.
+struct DrawnFile {
+  QFile file;
+  QRawFont font;
+  explicit DrawnFile(const std::string& path) : file(QString::fromStdString(path)) {}
+};
+
+QRawFont rawFontOf(const std::string& path, int pixelSize) {
+  // Never destroyed: the fonts drawn from a mapping may outlive any order
+  // of destruction at the end of the process.
+  static auto* files = new std::map<std::string, std::unique_ptr<DrawnFile>>;
+  auto it = files->find(path);
+  if (it == files->end()) {
+    auto drawn = std::make_unique<DrawnFile>(path);
+    if (drawn->file.open(QIODevice::ReadOnly)) {
+      const qint64 size = drawn->file.size();
+      const uchar* mapped = size > 0 ? drawn->file.map(0, size) : nullptr;
+      const QByteArray bytes =
+          mapped != nullptr
+              ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
+              : drawn->file.readAll();
+      drawn->font.loadFromData(bytes, pixelSize, QFont::PreferDefaultHinting);
+    }
+    it = files->emplace(path, std::move(drawn)).first;
+  }
+  QRawFont font = it->second->font;
+  if (font.isValid() && font.pixelSize() != pixelSize) font.setPixelSize(pixelSize);
+  return font;
 }
 
 FaceLibrary& processLibrary() {
@@ -35,9 +60,7 @@ FaceLibrary& processLibrary() {
 RealisedFace::RealisedFace(const FaceKey& key, FaceLibrary& library)
     : metrics_(library.realise(key)), weight_(key.weight), italic_(key.italic != 0) {
   if (metrics_.file.path.empty()) return;
-  const QByteArray& bytes = fileBytes(metrics_.file.path);
-  if (bytes.isEmpty()) return;
-  rawFont_.loadFromData(bytes, metrics_.pixelSize, QFont::PreferDefaultHinting);
+  rawFont_ = rawFontOf(metrics_.file.path, metrics_.pixelSize);
   if (!rawFont_.isValid()) return;
   drawable_ = true;
   family_ = rawFont_.familyName();

@@ -3,7 +3,12 @@
 // and the bytes drawn as Windows-1252 characters.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <string>
 
 #include "platform/gdi.h"
@@ -125,6 +130,54 @@ TEST_F(Fonts, BoldAndItalicTakeEffect) {
         << f.name;
     EXPECT_NE(italic.rawFont().fontTable("glyf"), regular.rawFont().fontTable("glyf"))
         << f.name;
+  }
+}
+
+TEST_F(Fonts, EverySizeOfAFaceDrawsAsItsFileLoadedAtThatSize) {
+  // The faces of one file share the font Qt made of it at the first size
+  // asked for; each size must draw exactly as the file set up afresh at
+  // that size would.
+  const std::string text = "Hamburgefonstiv & 0123456789 (\xE9\xC4\xDF) W@Qjy";
+  for (const Face& f : {ARIAL, TIMES, COURIER}) {
+    for (const INT weight : {FW_NORMAL, FW_BOLD}) {
+      for (const BYTE italic : {BYTE{0}, BYTE{1}}) {
+        for (const int height : {40, 16, 20, 24, 28, 32, 36, 12}) {
+          RealisedFace face(keyOf(f, static_cast<INT>(height), weight, italic));
+          SCOPED_TRACE(std::string(f.name) + " " + std::to_string(height) + " " +
+                       std::to_string(weight) + " " + std::to_string(italic));
+          ASSERT_TRUE(face.drawable());
+          QFile file(QString::fromStdString(face.metrics().file.path));
+          ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+          QRawFont fresh;
+          fresh.loadFromData(file.readAll(), face.pixelSize(),
+                             QFont::PreferDefaultHinting);
+          ASSERT_TRUE(fresh.isValid());
+          QList<quint32> glyphs;
+          QList<QPointF> positions;
+          int x = 0;
+          for (const char c : text) {
+            glyphs.push_back(face.glyph(static_cast<std::uint8_t>(c)));
+            positions.push_back(QPointF(x, 0));
+            x += face.advance(static_cast<std::uint8_t>(c));
+          }
+          const auto draw = [&](const QRawFont& font) {
+            QImage image(x + 2 * height, 3 * height, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            QGlyphRun run;
+            run.setRawFont(font);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            p.setPen(Qt::black);
+            p.drawGlyphRun(QPointF(height, 2 * height), run);
+            p.end();
+            return image;
+          };
+          EXPECT_EQ(draw(face.rawFont()), draw(fresh));
+        }
+      }
+    }
   }
 }
 
