@@ -54,6 +54,13 @@ std::int32_t drawRun(HDC hdc, INT leftMargin, std::int32_t runStart,
   return runStart + n;
 }
 
+// A byte that only lengthens the pending run: the layout acts on line ends,
+// tabs, spaces and tags alone.
+bool isOrdinary(std::uint8_t byte) {
+  return byte != BYTE_CR && byte != BYTE_TAB && byte != BYTE_SPACE &&
+         byte != BYTE_TAG_OPEN;
+}
+
 // The index of the first byte after the s-th line end (s > 0), or last + 1
 // when the document has fewer line ends. Every paint further down than the
 // first page counts its way there from byte 0, so the line ends are found
@@ -158,10 +165,20 @@ void renderPage(HWND hwnd, HDC hdc, HGLOBAL block, std::int32_t length) {
         break;
       }
       default:
-        ordinary = true;  // it stays in the pending run
+        // It stays in the pending run, and so do the ordinary bytes after
+        // it, while the page goes on.
+        ordinary = true;
+        if (y <= pageRect.bottom) {
+          while (p < last && isOrdinary(doc[p + 1])) ++p;
+        }
         break;
     }
-    if (!ordinary) y = currentPosition(hdc).y;
+    if (ordinary) {
+      if (y > pageRect.bottom) break;
+      ++p;
+      continue;
+    }
+    y = currentPosition(hdc).y;
     if (y > pageRect.bottom) break;
     // A line end passed (by itself or inside a tag) with its line's bottom
     // still on the page.
