@@ -185,8 +185,10 @@ BOOL ExtTextOut(HDC hdc, INT x, INT y, UINT /*options*/, const RECT* /*rect*/,
   if (dc == nullptr) return TRUE;
   const platform::detail::GdiObject* font = platform::detail::findObject(HFONT{dc->font});
   if (font == nullptr) return TRUE;
-  platform::detail::traceText(ox, oy, *extent, bytes, font->logFont, dc->textColor,
-                              dc->backColor);
+  if (platform::detail::traceOn()) {
+    platform::detail::traceText(ox, oy, *extent, bytes, font->logFont, dc->textColor,
+                                dc->backColor);
+  }
   if (updateCp) dc->x = platform::detail::saturate(std::int64_t{ox} + extent->width);
   return TRUE;
 }
