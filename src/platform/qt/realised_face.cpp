@@ -73,19 +73,20 @@ RealisedFace::RealisedFace(const FaceKey& key, FaceLibrary& library)
 
 RealisedFace::RealisedFace(const FaceKey& key) : RealisedFace(key, processLibrary()) {}
 
-QRect RealisedFace::learnInkBox(std::uint8_t byte) const {
+RealisedFace::InkBox RealisedFace::learnInkBox(std::uint8_t byte) const {
   // The glyph drawn alone, as a surface draws it, white on black: every
   // pixel that any coverage reaches shows (faint coverage is strongest
   // there), whatever smoothing Qt applies. Where the ink touches the edge
   // of the room it was given, the room's assumption was wrong, and the
   // glyph counts as reaching anywhere on its rows.
-  const QRect room = inkBox(byte, false);
-  QRect box;
+  const InkBox room = inkBox(byte, false);
+  const int width = room.right - room.left, height = room.bottom - room.top;
+  InkBox box;
   if (drawable_) {
     static QImage scratch;
-    if (scratch.width() < room.width() || scratch.height() < room.height()) {
-      scratch = QImage(std::max(room.width(), scratch.width()),
-                       std::max(room.height(), scratch.height()), QImage::Format_RGB32);
+    if (scratch.width() < width || scratch.height() < height) {
+      scratch = QImage(std::max(width, scratch.width()),
+                       std::max(height, scratch.height()), QImage::Format_RGB32);
     }
     if (!scratch.isNull()) {
       scratch.fill(Qt::black);
@@ -99,27 +100,22 @@ QRect RealisedFace::learnInkBox(std::uint8_t byte) const {
         const quint32 index = glyph(byte);
         const QPointF at(0, 0);
         run.setRawData(&index, &at, 1);
-        p.drawGlyphRun(QPointF(-room.left(), -room.top()), run);
+        p.drawGlyphRun(QPointF(-room.left, -room.top), run);
       }
-      int left = room.width(), right = -1, top = room.height(), bottom = -1;
-      for (int y = 0; y < room.height(); ++y) {
+      for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        for (int x = 0; x < room.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
           if ((row[x] & 0x00FFFFFFu) == 0) continue;
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = y;
+          box.left = std::min(box.left, room.left + x);
+          box.right = std::max(box.right, room.left + x + 1);
+          box.top = std::min(box.top, room.top + y);
+          box.bottom = room.top + y + 1;
         }
       }
-      if (right >= 0) {
-        box = QRect(left, top, right - left + 1, bottom - top + 1)
-                  .translated(room.topLeft());
-        if (left == 0 || top == 0 || right == room.width() - 1 ||
-            bottom == room.height() - 1) {
-          constexpr int FAR = 1 << 20;
-          box = QRect(-FAR, room.top(), 2 * FAR, room.height());
-        }
+      if (!box.empty() && (box.left == room.left || box.top == room.top ||
+                           box.right == room.right || box.bottom == room.bottom)) {
+        constexpr int FAR = 1 << 20;
+        box = InkBox{-FAR, room.top, FAR, room.bottom};
       }
     }
   }

@@ -54,21 +54,31 @@ class RealisedFace {
     return metrics_.width(bytes);
   }
 
-  // Where the pixels of a byte's glyph can lie when it is drawn at one
-  // device pixel per pixel, relative to its origin on the baseline; empty
-  // for a glyph without ink. With `learn`, the box is found on first use
-  // by drawing the glyph once (not on the way to a window's first page)
-  // and kept; otherwise, and until then, it is a box that surely holds the
-  // glyph: its advance and cell, an em wider on every side.
-  QRect inkBox(std::uint8_t byte, bool learn) const {
+  // Where the pixels of a glyph can lie: [left, right) x [top, bottom)
+  // from its origin on the baseline. The box of a glyph without ink is
+  // empty the other way round, right of its left, so that it leaves the
+  // bounds of a run alone under minimum and maximum.
+  struct InkBox {
+    int left = EMPTY, top = EMPTY, right = -EMPTY, bottom = -EMPTY;
+    bool empty() const { return right <= left; }
+    // Far enough inside the range of int for a window's coordinates to be
+    // added to it.
+    static constexpr int EMPTY = 1 << 29;
+  };
+  // The box of a byte's glyph drawn at one device pixel per pixel. With
+  // `learn`, the box is found on first use by drawing the glyph once (not
+  // on the way to a window's first page) and kept; otherwise, and until
+  // then, it is a box that surely holds the glyph: its advance and cell, an
+  // em wider on every side.
+  InkBox inkBox(std::uint8_t byte, bool learn) const {
     if (inkKnown_[byte]) return inkBoxes_[byte];
     if (learn) return learnInkBox(byte);
     const int em = pixelSize();
-    return QRect(-em, -ascent() - em, advance(byte) + 2 * em, cellHeight() + 2 * em);
+    return InkBox{-em, -ascent() - em, advance(byte) + em, cellHeight() - ascent() + em};
   }
 
  private:
-  QRect learnInkBox(std::uint8_t byte) const;
+  InkBox learnInkBox(std::uint8_t byte) const;
 
   FaceMetrics metrics_;
   int weight_ = 0;
@@ -77,7 +87,7 @@ class RealisedFace {
   QRawFont rawFont_;
   QString family_;
   bool drawable_ = false;
-  mutable std::array<QRect, 256> inkBoxes_{};
+  mutable std::array<InkBox, 256> inkBoxes_{};
   mutable std::bitset<256> inkKnown_;
 };
 

@@ -165,9 +165,8 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
     // be far longer than any window is wide.
     const int em = face.pixelSize();
     const int right = logicalSize_.width();
-    // The run's ink, from x = 0 and the baseline: [left, right) x [top, bottom).
-    int inkLeft = std::numeric_limits<int>::max(), inkTop = inkLeft;
-    int inkRight = std::numeric_limits<int>::min(), inkBottom = inkRight;
+    // The run's ink, from x = 0 and the baseline.
+    RealisedFace::InkBox ink;
     bool joined = false;
     bool startsBatch = false;
     std::int64_t x = text.x;
@@ -175,12 +174,12 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
       const int advance = face.advance(b);
       if (x >= right + em) break;
       if (x + advance + em >= 0) {
-        QRect box;
+        RealisedFace::InkBox box{0, 0, 1, 1};
         if (direct_) {
           box = face.inkBox(b, learnInk_);
           // A glyph known to have no ink (a space) changes no pixel and
           // stays out of the run.
-          if (box.isEmpty()) {
+          if (box.empty()) {
             x += advance;
             continue;
           }
@@ -201,10 +200,10 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
         glyphs_.push_back(face.glyph(b));
         positions_.emplace_back(static_cast<qreal>(x), 0.0);
         const int at = static_cast<int>(x);
-        inkLeft = std::min(inkLeft, at + box.left());
-        inkRight = std::max(inkRight, at + box.left() + box.width());
-        inkTop = std::min(inkTop, box.top());
-        inkBottom = std::max(inkBottom, box.top() + box.height());
+        ink.left = std::min(ink.left, at + box.left);
+        ink.right = std::max(ink.right, at + box.right);
+        ink.top = std::min(ink.top, box.top);
+        ink.bottom = std::max(ink.bottom, box.bottom);
       }
       x += advance;
     }
@@ -214,15 +213,15 @@ void Surface::drawText(const HostFontObject& font, const TextDraw& text) {
         // Without knowing where the ink goes, every run is drawn at once.
         drawPendingGlyphs();
       } else if (startsBatch) {
-        pendingLeft_ = inkLeft;
-        pendingRight_ = inkRight;
-        pendingTop_ = baseline + inkTop;
-        pendingBottom_ = baseline + inkBottom;
+        pendingLeft_ = ink.left;
+        pendingRight_ = ink.right;
+        pendingTop_ = baseline + ink.top;
+        pendingBottom_ = baseline + ink.bottom;
       } else {
-        pendingLeft_ = std::min(pendingLeft_, inkLeft);
-        pendingRight_ = std::max(pendingRight_, inkRight);
-        pendingTop_ = std::min(pendingTop_, baseline + inkTop);
-        pendingBottom_ = std::max(pendingBottom_, baseline + inkBottom);
+        pendingLeft_ = std::min(pendingLeft_, ink.left);
+        pendingRight_ = std::max(pendingRight_, ink.right);
+        pendingTop_ = std::min(pendingTop_, baseline + ink.top);
+        pendingBottom_ = std::max(pendingBottom_, baseline + ink.bottom);
       }
     }
   }

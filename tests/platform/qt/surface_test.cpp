@@ -322,7 +322,7 @@ TEST_F(PageDrawing, InkThatReachesIntoTheNextCellIsCoveredByItsFill) {
   const RealisedFace& face = *fonts_.find(font)->face;
   f.width = face.advance('f');
   // The case is one only while the glyph's ink does reach past its advance.
-  ASSERT_GT(face.inkBox('f', true).right(), f.width + 1);
+  ASSERT_GT(face.inkBox('f', true).right, f.width + 1);
   fonts_.remove(font);
 
   std::vector<yox::testing::TraceRecord> records{yox::testing::TracedPaint{200, 120, 0}};
@@ -413,8 +413,14 @@ TEST_F(PageDrawing, GlyphsLieInsideTheirInkBoxes) {
                 if (image.pixel(x, y) != qRgb(255, 255, 255)) inked |= QRect(x, y, 1, 1);
               }
             }
-            const QRect learnt = face.inkBox(byte, true).translated(origin);
-            const QRect assumed = face.inkBox(byte, false).translated(origin);
+            const auto rectOf = [&](const RealisedFace::InkBox& box) {
+              return box.empty() ? QRect()
+                                 : QRect(box.left, box.top, box.right - box.left,
+                                         box.bottom - box.top)
+                                       .translated(origin);
+            };
+            const QRect learnt = rectOf(face.inkBox(byte, true));
+            const QRect assumed = rectOf(face.inkBox(byte, false));
             if (!inked.isNull()) {
               EXPECT_TRUE(learnt.contains(inked)) << "byte " << b;
             }
