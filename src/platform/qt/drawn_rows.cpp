@@ -16,6 +16,7 @@ constexpr int EMPTY_RIGHT = -(1 << 29);
 
 void DrawnRows::reset(int height, QRgb color) {
   known_ = true;
+  band_ = Band{};
   color_ = color;
   const auto rows = static_cast<std::size_t>(std::max(height, 0));
   lefts_.assign(rows, EMPTY_LEFT);
@@ -24,6 +25,7 @@ void DrawnRows::reset(int height, QRgb color) {
 
 void DrawnRows::forget() {
   known_ = false;
+  band_ = Band{};
   lefts_.clear();
   rights_.clear();
 }
@@ -32,6 +34,7 @@ void DrawnRows::mark(const QRect& rect) {
   if (!known_ || rect.isEmpty()) return;
   const int top = std::max(rect.top(), 0);
   const int end = std::min(rect.bottom() + 1, static_cast<int>(lefts_.size()));
+  if (top < band_.end && band_.top < end) band_ = Band{};
   const int left = rect.left();
   const int right = rect.left() + rect.width();
   int* const lefts = lefts_.data();
@@ -50,13 +53,17 @@ QRect DrawnRows::drawnWithin(const QRect& rect) const {
   const int right = rect.left() + rect.width();
   const int* const lefts = lefts_.data();
   const int* const rights = rights_.data();
-  // Mostly nothing was drawn there: asked first, as the widest overlap of
-  // any row, which the compiler computes in vector registers.
-  int widest = 0;
-  for (int y = top; y < end; ++y) {
-    widest = std::max(widest, std::min(right, rights[y]) - std::max(left, lefts[y]));
+  // Mostly nothing was drawn there, and the cells asked about one after the
+  // other lie on the same rows: the extreme columns drawn on those rows are
+  // kept until something is drawn on them, which answers for most cells.
+  if (band_.top != top || band_.end != end) {
+    band_ = Band{top, end, EMPTY_LEFT, EMPTY_RIGHT};
+    for (int y = top; y < end; ++y) {
+      band_.left = std::min(band_.left, lefts[y]);
+      band_.right = std::max(band_.right, rights[y]);
+    }
   }
-  if (widest <= 0) return {};
+  if (right <= band_.left || band_.right <= left) return {};
   int boxLeft = std::numeric_limits<int>::max(),
       boxRight = std::numeric_limits<int>::min();
   int boxTop = end, boxBottom = top - 1;

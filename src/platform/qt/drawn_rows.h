@@ -55,6 +55,12 @@ class DrawnRows {
   // those of a window and of glyphs reaching a little past it.
   std::vector<int> lefts_;
   std::vector<int> rights_;
+  // The rows [top, end) last asked about and the leftmost and rightmost
+  // columns drawn on any of them; no rows when end <= top.
+  struct Band {
+    int top = 0, end = 0, left = 0, right = 0;
+  };
+  mutable Band band_;
 };
 
 }  // namespace platform::qt
