@@ -1,5 +1,7 @@
 // Movable global memory blocks. The blocks never move here, but callers
 // still lock them for every use, as on the original platform.
+#include <new>
+
 #include "platform/core_state.h"
 #include "platform/kernel.h"
 
@@ -36,11 +38,17 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   const WORD handle =
       platform::detail::allocateHandle(s.nextBlock, WORD{0x0100}, s.blocks);
   if (handle == 0) return HGLOBAL{};
-  platform::detail::GlobalBlock block;
-  // Zeroed whatever the flags say; a block of 0 bytes still has an address.
-  block.bytes = std::make_unique<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
-  block.size = bytes;
-  s.blocks.emplace(handle, std::move(block));
+  // Memory that cannot be had is no handle, as on the original platform,
+  // whose callers check for it (the viewer raises its own run-time error).
+  try {
+    platform::detail::GlobalBlock block;
+    // Zeroed whatever the flags say; a block of 0 bytes still has an address.
+    block.bytes = std::make_unique<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
+    block.size = bytes;
+    s.blocks.emplace(handle, std::move(block));
+  } catch (const std::bad_alloc&) {
+    return HGLOBAL{};
+  }
   s.blockBytes += bytes;
   return HGLOBAL{handle};
 }

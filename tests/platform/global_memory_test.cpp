@@ -1,5 +1,10 @@
 // Movable global memory blocks and their failure seam.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "platform/kernel.h"
 #include "testing/platform_seams.h"
@@ -56,6 +61,37 @@ TEST_F(GlobalMemory, BlocksOfEverySizeUpTo16MiB) {
     EXPECT_EQ(testing::liveGlobalBlocks(), 0);
     EXPECT_EQ(testing::globalBytesInUse(), 0u);
   }
+}
+
+// Under a real limit of address space, a block that does not fit is a
+// failure that the caller sees (no handle), as it is on the original
+// platform, not an exception that nobody catches. Tried in a child process,
+// whose limit is its own: what it has mapped now and 4 MiB more.
+TEST_F(GlobalMemory, ABlockBeyondTheAddressSpaceLimitIsNoHandle) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitized process's shadow memory does not fit under the limit";
+#endif
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (4 << 20);
+    const rlimit space{limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(3);
+    try {
+      const HGLOBAL large = GlobalAlloc(GMEM_MOVEABLE, 16u * 1024u * 1024u);
+      const HGLOBAL small = GlobalAlloc(GMEM_MOVEABLE, 16);
+      ::_exit(large ? 1 : !small || testing::liveGlobalBlocks() != 1 ? 2 : 0);
+    } catch (...) {
+      ::_exit(4);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: a handle came back; 2: the small block failed; 4: an exception";
 }
 
 TEST_F(GlobalMemory, InvalidHandlesGiveNothing) {
