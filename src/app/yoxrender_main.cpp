@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/memory_reserve.h"
 #include "app/output_file.h"
 #include "app/output_names.h"
 #include "app/page_name_pattern.h"
@@ -77,7 +79,8 @@ constexpr std::string_view USAGE =
     "  --version            show the version\n"
     "\n"
     "The exit status is the viewer's: 0, or the run-time error number modulo 256;\n"
-    "1 when an output cannot be written or its image would be too large;\n"
+    "1 when an output cannot be written, its image would be too large, or memory\n"
+    "runs out;\n"
     "2 for bad options, an empty DOCUMENT name, an output that is DOCUMENT, or\n"
     "two outputs that are one file.\n";
 
@@ -298,6 +301,10 @@ ParseResult parseOptions(int argc, char** argv) {
 yox::app::OutputFile traceFile;
 yox::app::OutputFile imageFile;
 
+// What the run is doing, as the line that tells that memory ran out names
+// it. Each text is made before its step, while there is memory for it.
+std::string memoryShortage = "out of memory";
+
 // The headless host for fixed metrics, the raster host for real fonts;
 // `raster` is set to the latter.
 std::unique_ptr<platform::Host> makeHost(const RenderOptions& options,
@@ -334,6 +341,16 @@ double scaleOf(const RenderOptions& options) {
 // Ends the program with one message and status 1.
 [[noreturn]] void fail(const std::string& message) {
   std::cerr << "yoxrender: " << message << "\n";
+  yox::endProgram(STATUS_FAILED);
+}
+
+// Ends the program whose memory ran out, wherever that was, once the step
+// that failed has been left. The outputs are given up before anything else,
+// since the end may find no memory of its own.
+[[noreturn]] void outOfMemory() {
+  imageFile.abandon();
+  traceFile.abandon();
+  std::cerr << "yoxrender: " << memoryShortage << "\n";
   yox::endProgram(STATUS_FAILED);
 }
 
@@ -376,10 +393,14 @@ bool nextPage(std::ostream* trace) {
   return true;
 }
 
+// "W×H", a size as messages give it.
+std::string sizeText(platform::ClientSize size) {
+  return std::to_string(size.width) + "\u00D7" + std::to_string(size.height);
+}
+
 // "image of W×H<what>: N bytes", what a message says of the page's image.
 std::string imageText(platform::ClientSize pixels, std::string_view what) {
-  return "image of " + std::to_string(pixels.width) + "\u00D7" +
-         std::to_string(pixels.height) + std::string(what) + ": " +
+  return "image of " + sizeText(pixels) + std::string(what) + ": " +
          std::to_string(platform::raster::imageBytes(pixels)) + " bytes";
 }
 
@@ -513,9 +534,9 @@ void writeOutput(const RenderOptions& options, platform::raster::RasterHost& ras
   if (failure) fail(*failure);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run; it ends inside the viewer's own end, or returns the status
+// of a run that ended before the viewer started.
+int run(int argc, char** argv) {
   const ParseResult parsed = parseOptions(argc, argv);
   const bool help = std::holds_alternative<HelpRequest>(parsed);
   if (help || std::holds_alternative<VersionRequest>(parsed)) {
@@ -534,6 +555,8 @@ int main(int argc, char** argv) {
     return STATUS_BAD_OPTIONS;
   }
   const RenderOptions& options = std::get<RenderOptions>(parsed);
+  memoryShortage =
+      "out of memory while loading " + yox::app::quotedName(options.document);
 
   platform::raster::RasterHost* raster = nullptr;
   std::unique_ptr<platform::Host> host = makeHost(options, raster);
@@ -555,11 +578,18 @@ int main(int argc, char** argv) {
 
   yox::startViewer(options.document);
   if (options.scroll) yox::scrollToLine(*options.scroll);
+  memoryShortage = "out of memory while drawing a page of " + sizeText(options.size);
   if (options.pageNames) checkPageNames(options);
   // The trace covers exactly the paints of the pages; a paint that a
   // run-time error's box lets through during the start-up is not part of it.
   paintPage(trace);
-  if (options.outputPath && raster != nullptr) writeOutput(options, *raster, trace);
+  if (options.outputPath && raster != nullptr) {
+    memoryShortage = "out of memory while writing " +
+                     (*options.outputPath == yox::app::OUTPUT_STANDARD
+                          ? std::string("standard output")
+                          : yox::app::quotedName(*options.outputPath));
+    writeOutput(options, *raster, trace);
+  }
   // Each output is finished first and all are renamed into place together,
   // so that a run that fails leaves every one of them as it was.
   if (trace) {
@@ -571,4 +601,18 @@ int main(int argc, char** argv) {
   }
   if (options.tracePath && !traceFile.commit()) outputFailed(traceFile);
   yox::finishProgram();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!yox::app::holdMemoryReserve()) {
+    std::cerr << "yoxrender: out of memory\n";
+    return STATUS_FAILED;
+  }
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+  }
 }

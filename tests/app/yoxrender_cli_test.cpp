@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -762,6 +763,91 @@ TEST_F(YoxrenderTest, TooLargeImagesAreRefusedAndTheLargestNeedsOnlyABand) {
       run({"--size", "8192x8192", "-o", out, doc}, {"prlimit", "--as=100000000", "--"});
   EXPECT_EQ(largest.status, 0) << largest.err;
   EXPECT_EQ(pngSize(readFile(out)), std::make_pair(8192, 8192));
+}
+
+// Memory that runs out anywhere in a run ends it with one line and status 1,
+// never a crash: a file replaced through a temporary keeps its old bytes,
+// an empty file written in place is empty again, and nothing else is left
+// beside them. The viewer's own memory failure, a document that gets no
+// block, stays its run-time error.
+// The limits of address space go up in small steps from the least under
+// which the dynamic linker maps the program at all (status 127 below it:
+// none of the program has run) to the first under which the run succeeds,
+// so that memory runs out at every stage in turn: the start, the load, the
+// paint and the writing of the page.
+TEST_F(YoxrenderTest, OutOfMemoryAnywhereIsOneLineAndLeavesTheOutputsAsTheyWere) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitized program's shadow memory does not fit under the limit";
+#endif
+  const std::string tour = YOX_SOURCE_DIR "/examples/tour.yox";
+  const std::string large = document("large.yox", numberedLines(6000)).string();
+  const std::string noBlock = "yoxview Runtime Error -012\n";
+  const struct {
+    std::vector<std::string> args;  // OUT/ is where the outputs go
+    long step;
+    std::string seen;  // a line that some limit must end the run with
+  } cases[] = {
+      {{"--size", "8192x8192", "--trace", "OUT/emptied.trace", "-o", "OUT/kept.png",
+        tour},
+       50'000,
+       "yoxrender: out of memory while drawing a page of 8192\u00D78192\n"},
+      {{"--metrics", "fixed", "--trace", "OUT/kept.trace", large}, 10'000, noBlock},
+  };
+  // The outputs of a run in `dir`: an old file and an empty one of each kind.
+  const auto prepare = [](const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    for (const char* kind : {"png", "trace"}) {
+      writeFile(dir / (std::string("kept.") + kind), "old");
+      writeFile(dir / (std::string("emptied.") + kind), "");
+    }
+  };
+  const auto contents = [](const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      files[entry.path().filename().string()] = readFile(entry.path());
+    }
+    return files;
+  };
+  const auto argsFor = [](std::vector<std::string> args, const fs::path& dir) {
+    for (std::string& arg : args) {
+      if (arg.starts_with("OUT/")) arg = (dir / arg.substr(4)).string();
+    }
+    return args;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    const fs::path expected = file("expected"), outputs = file("out");
+    prepare(expected);
+    ASSERT_EQ(run(argsFor(c.args, expected)).status, 0);
+    prepare(outputs);
+    const auto untouched = contents(outputs);
+    std::vector<std::string> lines;
+    bool succeeded = false;
+    for (long limit = 6'000'000; limit < 64'000'000 && !succeeded; limit += c.step) {
+      prepare(outputs);
+      const RunResult r = run(argsFor(c.args, outputs),
+                              {"prlimit", "--as=" + std::to_string(limit), "--"});
+      if (r.status == 127 && lines.empty()) continue;
+      SCOPED_TRACE("--as=" + std::to_string(limit) + ": " + r.err);
+      succeeded = r.status == 0;
+      if (succeeded) {
+        EXPECT_TRUE(contents(outputs) == contents(expected)) << "not the page";
+        break;
+      }
+      EXPECT_TRUE((r.status == 1 && r.err.starts_with("yoxrender: out of memory")) ||
+                  (r.status == 244 && r.err == noBlock))
+          << "status " << r.status << ", signal " << r.signal;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+      EXPECT_TRUE(contents(outputs) == untouched)
+          << "the outputs were not left as they were";
+      if (std::find(lines.begin(), lines.end(), r.err) == lines.end())
+        lines.push_back(r.err);
+    }
+    EXPECT_TRUE(succeeded) << "no limit below 64 MB took the run";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.seen), lines.end())
+        << ::testing::PrintToString(lines);
+  }
 }
 
 // --format chooses the format whatever the output is called: a name without
