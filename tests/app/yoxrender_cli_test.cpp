@@ -766,15 +766,16 @@ TEST_F(YoxrenderTest, TooLargeImagesAreRefusedAndTheLargestNeedsOnlyABand) {
 }
 
 // Memory that runs out anywhere in a run ends it with one line and status 1,
-// never a crash: a file replaced through a temporary keeps its old bytes,
-// an empty file written in place is empty again, and nothing else is left
-// beside them. The viewer's own memory failure, a document that gets no
-// block, stays its run-time error.
+// never a crash and never a page that is not the page (a face or a glyph
+// left out for want of memory): a file replaced through a temporary keeps
+// its old bytes, an empty file written in place is empty again, and nothing
+// else is left beside them. The viewer's own memory failure, a document
+// that gets no block, stays its run-time error.
 // The limits of address space go up in small steps from the least under
 // which the dynamic linker maps the program at all (status 127 below it:
 // none of the program has run) to the first under which the run succeeds,
 // so that memory runs out at every stage in turn: the start, the load, the
-// paint and the writing of the page.
+// paint with its faces and the writing of the page with its glyphs.
 TEST_F(YoxrenderTest, OutOfMemoryAnywhereIsOneLineAndLeavesTheOutputsAsTheyWere) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitized program's shadow memory does not fit under the limit";
@@ -791,6 +792,9 @@ TEST_F(YoxrenderTest, OutOfMemoryAnywhereIsOneLineAndLeavesTheOutputsAsTheyWere)
         tour},
        50'000,
        "yoxrender: out of memory while drawing a page of 8192\u00D78192\n"},
+      {{"--size", "200x100", "--trace", "OUT/kept.trace", "-o", "OUT/emptied.png", tour},
+       20'000,
+       "yoxrender: out of memory while drawing a page of 200\u00D7100\n"},
       {{"--metrics", "fixed", "--trace", "OUT/kept.trace", large}, 10'000, noBlock},
   };
   // The outputs of a run in `dir`: an old file and an empty one of each kind.

@@ -1,11 +1,17 @@
 #include "platform/fonts/face_library.h"
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <cerrno>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -47,8 +53,34 @@ FaceDesign readDesign(FT_Face face) {
   return d;
 }
 
+// Whether a font file that FreeType could not open could not be had in
+// memory. FreeType maps the file, or failing that reads it into memory of
+// its own, and reports neither failure as such: it goes on to look for the
+// font in other places and ends with "unknown file format". Mapping the
+// file once more tells.
+bool cannotBeMapped(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool outOfMemory = false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (base == MAP_FAILED) {
+      outOfMemory = errno == ENOMEM;
+    } else {
+      ::munmap(base, size);
+    }
+  }
+  ::close(fd);
+  return outOfMemory;
+}
+
 }  // namespace
 
+// Memory that runs out is std::bad_alloc here, as anywhere: a face that
+// could not be had for it would measure and draw nothing, and a page without
+// its text would pass for the page.
 struct FaceLibrary::Files {
   struct File {
     FT_Face face = nullptr;
@@ -58,7 +90,10 @@ struct FaceLibrary::Files {
   std::map<std::pair<std::string, int>, File> files;
 
   Files() {
-    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    if (const FT_Error error = FT_Init_FreeType(&library); error != 0) {
+      library = nullptr;
+      if (FT_ERROR_BASE(error) == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+    }
   }
   // Closes every face with the library.
   ~Files() {
@@ -69,11 +104,16 @@ struct FaceLibrary::Files {
     const auto key = std::make_pair(file.path, file.index);
     if (const auto it = files.find(key); it != files.end()) return it->second;
     File f;
-    if (library != nullptr && !file.path.empty() &&
-        FT_New_Face(library, file.path.c_str(), file.index, &f.face) == 0) {
-      f.design = readDesign(f.face);
-    } else {
-      f.face = nullptr;
+    if (library != nullptr && !file.path.empty()) {
+      const FT_Error error = FT_New_Face(library, file.path.c_str(), file.index, &f.face);
+      if (error == 0) {
+        f.design = readDesign(f.face);
+      } else {
+        f.face = nullptr;
+        if (FT_ERROR_BASE(error) == FT_Err_Out_Of_Memory || cannotBeMapped(file.path)) {
+          throw std::bad_alloc();
+        }
+      }
     }
     return files.emplace(key, f).first->second;
   }

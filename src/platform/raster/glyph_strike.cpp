@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace platform::raster {
 
@@ -13,6 +14,14 @@ namespace {
 // FreeType sizes an em of less than a pixel as a whole pixel: such ems are
 // made a pixel and the rest of their scale is a transformation.
 constexpr double MIN_EM = 1.0;
+
+// Memory that runs out is std::bad_alloc, as it is for the page's own
+// lists: a glyph left out for want of it would leave a page that passes for
+// the page without its text. Any other failure leaves the glyph empty.
+FT_Error unlessOutOfMemory(FT_Error error) {
+  if (FT_ERROR_BASE(error) == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  return error;
+}
 
 // The outline's coverage on the whole pixels that its box touches, the box
 // rounded outward, as the desktop host's engine rasterises outlines.
@@ -38,7 +47,9 @@ bool renderOutline(FT_GlyphSlot slot, GlyphMask& mask) {
   bitmap.num_grays = 256;
   bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
   FT_Outline_Translate(&outline, -box.xMin, -box.yMin);
-  if (FT_Outline_Get_Bitmap(slot->library, &outline, &bitmap) != 0) return false;
+  if (unlessOutOfMemory(FT_Outline_Get_Bitmap(slot->library, &outline, &bitmap)) != 0) {
+    return false;
+  }
   mask.left = static_cast<int>(box.xMin >> 6);
   mask.top = static_cast<int>(box.yMax >> 6);
   mask.width = static_cast<int>(width);
@@ -81,8 +92,8 @@ GlyphStrike::GlyphStrike(FT_Face face, int pixelSize, double scaleX, double scal
   glyphCount_ = static_cast<std::size_t>(std::max<FT_Long>(face_->num_glyphs, 0));
   places_.reset(
       static_cast<std::uint32_t*>(std::calloc(glyphCount_, sizeof(std::uint32_t))));
-  if (!places_) glyphCount_ = 0;
-  if (FT_New_Size(face_, &size_) != 0) {
+  if (!places_ && glyphCount_ > 0) throw std::bad_alloc();
+  if (unlessOutOfMemory(FT_New_Size(face_, &size_)) != 0) {
     size_ = nullptr;
     return;
   }
@@ -93,11 +104,15 @@ GlyphStrike::GlyphStrike(FT_Face face, int pixelSize, double scaleX, double scal
                        static_cast<FT_Fixed>(std::lround(emY / charY * 65536.0))};
     shaped_ = true;
   }
-  if (FT_Activate_Size(size_) != 0 ||
-      FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(charX * 64.0 + 0.5),
-                       static_cast<FT_F26Dot6>(charY * 64.0 + 0.5), 0, 0) != 0) {
+  FT_Error error = FT_Activate_Size(size_);
+  if (error == 0) {
+    error = FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(charX * 64.0 + 0.5),
+                             static_cast<FT_F26Dot6>(charY * 64.0 + 0.5), 0, 0);
+  }
+  if (error != 0) {
     FT_Done_Size(size_);
     size_ = nullptr;
+    unlessOutOfMemory(error);
   }
 }
 
@@ -115,7 +130,7 @@ const GlyphMask& GlyphStrike::mask(std::uint32_t glyph) {
   const FT_Error error =
       FT_Load_Glyph(face_, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP);
   if (shaped_) FT_Set_Transform(face_, nullptr, nullptr);
-  if (error != 0) return mask;
+  if (unlessOutOfMemory(error) != 0) return mask;
   FT_GlyphSlot slot = face_->glyph;
   const bool drawn = slot->format == FT_GLYPH_FORMAT_OUTLINE ? renderOutline(slot, mask)
                                                              : copyBitmap(slot, mask);
