@@ -404,6 +404,18 @@ std::string imageText(platform::ClientSize pixels, std::string_view what) {
          std::to_string(platform::raster::imageBytes(pixels)) + " bytes";
 }
 
+// Why no PDF or SVG page can be written: "cannot load the PDF and SVG
+// writers from MODULE: [LIBRARY: ]REASON", every name quoted.
+std::string moduleFailureText(const platform::raster::ModuleFailure& failure) {
+  std::string text = "cannot load the PDF and SVG writers";
+  if (!failure.module.empty()) text += " from " + yox::app::quotedName(failure.module);
+  text += ": ";
+  if (!failure.file.empty() && failure.file != failure.module) {
+    text += yox::app::quotedName(failure.file) + ": ";
+  }
+  return text + failure.reason;
+}
+
 // Writes the page painted last, and the further pages that `morePages`
 // paints while it returns true, into `file`, and finishes it; the text of
 // the failure when that fails.
@@ -419,12 +431,13 @@ std::optional<std::string> writePages(yox::app::OutputFile& file,
   while (written && morePages()) written = writer->addPage(window);
   written = writer->finish() && written;
   const bool outOfMemory = writer->outOfMemory();
-  const std::string failure = writer->failure();
+  const std::optional<platform::raster::ModuleFailure> unavailable =
+      writer->unavailable();
   writer.reset();
   if (written && file.finish()) return std::nullopt;
   if (file.error() != 0) return file.failureText();
   file.abandon();
-  if (!failure.empty()) return failure;
+  if (unavailable) return moduleFailureText(*unavailable);
   if (outOfMemory && options.format == platform::raster::PageFormat::Png) {
     return "out of memory for an " +
            imageText(platform::raster::scaledSize(options.size, scale), "");

@@ -293,32 +293,56 @@ TEST_F(YoxrenderTest, LinksNoToolkitAndLoadsCairoOnlyForVectorPages) {
 
 // The vector writers are a module under the program's library directory: a
 // copy of the program alone in a directory still writes PNG pages, and for
-// a PDF says in one line what is missing, with status 1 and no file.
+// a PDF says in one line what is missing, with status 1 and no file. The
+// module's name is quoted as every name in a message, so that a directory
+// with a newline in its name does not break the line.
 TEST_F(YoxrenderTest, WithoutTheVectorModuleOnlyVectorPagesFail) {
-  const fs::path alone = file("alone/bin");
-  fs::create_directories(alone);
-  fs::copy_file(YOXRENDER_PATH, alone / "yoxrender");
   const std::string doc = document("a.yox", "a").string();
+  // Where the program looks for the module, from its own directory.
+  const std::string module =
+      fs::path(YOX_VECTOR_MODULE_PATH)
+          .lexically_relative(fs::path(YOXRENDER_PATH).parent_path())
+          .string();
   // Built by appending: GCC 12 warns falsely on "'" + a temporary string.
-  const auto runAlone = [&](const std::string& output) {
-    std::string command = "'";
-    command += (alone / "yoxrender").string();
-    command += "' -o '";
-    command += file(output).string();
-    command += "' '";
-    command += doc;
-    command += "' 2>&1";
-    return shell(command);
+  std::string newline = "'";
+  newline += file("new").string();
+  newline += "'$'\\n''line/bin/";
+  newline += module;
+  newline += "'";
+  const struct {
+    std::string place;   // where the program's copy is, under the test's directory
+    std::string quoted;  // the module's name there as the message quotes it
+  } cases[] = {
+      {"alone/bin", file("alone/bin").string() + "/" + module},
+      {"new\nline/bin", newline},
   };
-  const RunResult png = runAlone("a.png");
-  EXPECT_EQ(png.status, 0) << png.out;
-  EXPECT_TRUE(fs::is_regular_file(file("a.png")));
-  const RunResult pdf = runAlone("a.pdf");
-  EXPECT_EQ(pdf.status, 1);
-  EXPECT_EQ(pdf.out.rfind("yoxrender: cannot load the PDF and SVG writers: ", 0), 0u)
-      << pdf.out;
-  EXPECT_EQ(std::count(pdf.out.begin(), pdf.out.end(), '\n'), 1) << pdf.out;
-  EXPECT_FALSE(fs::exists(file("a.pdf")));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    const fs::path alone = file(c.place);
+    fs::create_directories(alone);
+    fs::copy_file(YOXRENDER_PATH, alone / "yoxrender");
+    // Built by appending: GCC 12 warns falsely on "'" + a temporary string.
+    const auto runAlone = [&](const std::string& output) {
+      std::string command = "'";
+      command += (alone / "yoxrender").string();
+      command += "' -o '";
+      command += file(output).string();
+      command += "' '";
+      command += doc;
+      command += "' 2>&1";
+      return shell(command);
+    };
+    const RunResult png = runAlone("a.png");
+    EXPECT_EQ(png.status, 0) << png.out;
+    EXPECT_TRUE(fs::is_regular_file(file("a.png")));
+    const RunResult pdf = runAlone("a.pdf");
+    EXPECT_EQ(pdf.status, 1);
+    EXPECT_EQ(pdf.out,
+              "yoxrender: cannot load the PDF and SVG writers from " + c.quoted +
+                  ": cannot open shared object file: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(file("a.pdf")));
+    fs::remove(file("a.png"));
+  }
 }
 
 // The document's faces are found where their packages put them, without

@@ -48,6 +48,17 @@ inline constexpr std::uint64_t RASTER_MAX_IMAGE_BYTES = std::uint64_t{256} << 20
 ClientSize scaledSize(ClientSize client, double scale);
 std::uint64_t imageBytes(ClientSize pixels);
 
+// Why a writer can write no page at all: the module of its writers could
+// not be loaded. The names are the system's, for the program to word and
+// quote in its message.
+struct ModuleFailure {
+  std::string module;  // the module's file; empty when it cannot be found
+  // The file that the dynamic linker names: the module itself, or a library
+  // that it needs; empty when it names none.
+  std::string file;
+  std::string reason;  // what happened to that file, in the system's words
+};
+
 // One output file of pages: a PNG or an SVG holds one page, a PDF any
 // number. Each page is the window's client area as drawn at the time.
 class PageWriter {
@@ -60,7 +71,7 @@ class PageWriter {
   // True when a page failed because memory for it could not be had.
   virtual bool outOfMemory() const = 0;
   // Why no page can be written at all, when that is known beforehand.
-  virtual std::string failure() const { return {}; }
+  virtual std::optional<ModuleFailure> unavailable() const { return std::nullopt; }
 };
 
 class RasterHost final : public Host {

@@ -22,14 +22,14 @@ using Entry = decltype(&yox_vector_page_writer);
 
 class UnavailableWriter final : public PageWriter {
  public:
-  explicit UnavailableWriter(std::string reason) : reason_(std::move(reason)) {}
+  explicit UnavailableWriter(ModuleFailure failure) : failure_(std::move(failure)) {}
   bool addPage(HostWindow) override { return false; }
   bool finish() override { return false; }
   bool outOfMemory() const override { return false; }
-  std::string failure() const override { return reason_; }
+  std::optional<ModuleFailure> unavailable() const override { return failure_; }
 
  private:
-  std::string reason_;
+  ModuleFailure failure_;
 };
 
 // The program's own file: the kernel's link to it, or where there is no
@@ -52,15 +52,29 @@ std::string modulePath() {
   return path + YOX_VECTOR_MODULE_FROM_PROGRAM;
 }
 
-// The entry, or null with the reason; the module stays loaded for the
+// The dynamic linker's text, "FILE: WHAT", taken apart: FILE is the module
+// or a library that it needs, and the module's own name may hold ": ".
+ModuleFailure linkerFailure(const std::string& module, const std::string& text) {
+  if (text.starts_with(module + ": ")) {
+    return {module, module, text.substr(module.size() + 2)};
+  }
+  const std::size_t colon = text.find(": ");
+  if (colon == std::string::npos) return {module, {}, text};
+  return {module, text.substr(0, colon), text.substr(colon + 2)};
+}
+
+// The entry, or null with the failure; the module stays loaded for the
 // process, since its writers and cairo's caches live until its end.
-std::pair<Entry, std::string> loadEntry() {
+std::pair<Entry, ModuleFailure> loadEntry() {
   const std::string path = modulePath();
-  if (path.empty()) return {nullptr, "cannot find the program's own file"};
+  if (path.empty()) return {nullptr, {{}, {}, "cannot find the program's own file"}};
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) return {nullptr, ::dlerror()};
+  if (module == nullptr) {
+    const char* text = ::dlerror();
+    return {nullptr, linkerFailure(path, text != nullptr ? text : "not loaded")};
+  }
   auto* entry = reinterpret_cast<Entry>(::dlsym(module, "yox_vector_page_writer"));
-  if (entry == nullptr) return {nullptr, path + ": no writer in the module"};
+  if (entry == nullptr) return {nullptr, {path, path, "no writer in the module"}};
   return {entry, {}};
 }
 
@@ -113,11 +127,8 @@ std::string utf8Title(const std::string& name) {
 
 std::unique_ptr<PageWriter> makeVectorWriter(PageFormat format, ByteSink& sink,
                                              PageLookup pages, const PdfInfo& pdf) {
-  static const std::pair<Entry, std::string> loaded = loadEntry();
-  if (loaded.first == nullptr) {
-    return std::make_unique<UnavailableWriter>("cannot load the PDF and SVG writers: " +
-                                               loaded.second);
-  }
+  static const std::pair<Entry, ModuleFailure> loaded = loadEntry();
+  if (loaded.first == nullptr) return std::make_unique<UnavailableWriter>(loaded.second);
   const PdfInfo info{pdf.creator, utf8Title(pdf.title)};
   return std::unique_ptr<PageWriter>(loaded.first(format, &sink, &pages, &info));
 }
