@@ -182,6 +182,9 @@ def self_test(root):
          'src/platform/planted.h:1: platform -> platform/fonts'),
         ("src/platform/qt/planted.h", '#include "platform/raster/raster_host.h"\n',
          'src/platform/qt/planted.h:1: platform/qt -> platform/raster'),
+        # The page text serves the hosts and uses none of them.
+        ("src/platform/page_text/planted.h", '#include "platform/qt/qt_host.h"\n',
+         'src/platform/page_text/planted.h:1: platform/page_text -> platform/qt'),
         ("src/newroom/planted.h", '#include "platform/types.h"\n',
          'src/newroom: a room that the table in README.md does not name'),
     ]

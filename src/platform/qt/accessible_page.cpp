@@ -222,9 +222,9 @@ QString textAttributes(const RunLook& look) {
         .arg(win16::GetBValue(color));
   };
   QString out;
-  if (!look.family.isEmpty()) {
+  if (!look.family.empty()) {
     // The bridges split the list at these two.
-    QString family = look.family;
+    QString family = QString::fromStdU16String(look.family);
     family.replace(u';', u' ').replace(u':', u' ');
     out += QStringLiteral("font-family:%1;").arg(family);
   }

@@ -20,7 +20,7 @@ std::string_view fileName(std::string_view path) {
 }  // namespace
 
 WebFace::WebFace(const FaceKey& key, BuiltFaceTable&)
-    : metrics_(tableMetrics(key, builtFaceDesigns())) {
+    : key_(key), metrics_(tableMetrics(key, builtFaceDesigns())) {
   if (metrics_.file.path.empty()) return;
   // Per byte, the character that the page draws, or 0 where the face has no
   // glyph (the page draws the face's missing-glyph box there).

@@ -18,11 +18,13 @@ class WebFace {
   WebFace(const WebFace&) = delete;
   WebFace& operator=(const WebFace&) = delete;
 
+  const FaceKey& key() const { return key_; }
   const FaceMetrics& metrics() const { return metrics_; }
   // The page's font; 0 when no file draws the face.
   int pageFont() const { return pageFont_; }
 
  private:
+  FaceKey key_;
   FaceMetrics metrics_;
   int pageFont_ = 0;
 };

@@ -13,9 +13,9 @@
 #include "platform/core.h"
 #include "platform/fixed_color_scheme.h"
 #include "platform/fonts/host_font_table.h"
+#include "platform/page_text/page_text.h"
 #include "platform/user.h"
 #include "platform/web/page_calls.h"
-#include "platform/web/page_text.h"
 #include "platform/web/web_face.h"
 
 namespace platform::web {
@@ -191,7 +191,13 @@ void WebHost::drawText(HostWindow window, const TextDraw& text) {
     page::fill(text.x, clamp32(baseline - m.strikeOutOffset), text.extent.width,
                m.strikeOutThickness, text.textColor);
   }
-  text_.addRun(text.x, text.y, text.bytes, m, client_);
+  const FaceKey& key = font->face->key();
+  RunLook look;
+  look.weight = key.weight;
+  look.italic = key.italic != 0;
+  look.underline = font->underline;
+  look.strikeOut = font->strikeOut;
+  text_.addRun(text, m, std::move(look), client_);
 }
 
 void WebHost::present(HostWindow window, const RECT& rect) {

@@ -323,8 +323,9 @@ TEST(PageText, EachRunKeepsTheLookItWasDrawnWith) {
   const PageText::LookRange title = page.lookAt(3);
   ASSERT_NE(title.look, nullptr);
   EXPECT_EQ(std::pair(title.start, title.end), std::pair(0, 6));
-  EXPECT_EQ(title.look->family, PageRuns::font(40, FW_BOLD).face->family());
-  EXPECT_FALSE(title.look->family.isEmpty());
+  EXPECT_EQ(QString::fromStdU16String(title.look->family),
+            PageRuns::font(40, FW_BOLD).face->family());
+  EXPECT_FALSE(title.look->family.empty());
   EXPECT_EQ(title.look->pixelSize, heading.face->pixelSize());
   EXPECT_EQ(title.look->weight, FW_BOLD);
   EXPECT_EQ(title.look->textColor, COLORREF{0x800000});
@@ -371,7 +372,7 @@ TEST(PageText, ANewPageTellsAMoveTheReaderHasNotHeard) {
 // separators, and a weight of 0 is drawn, and told, as normal.
 TEST(TextAttributes, AreTheLookInTheNamesQtsBridgesTranslate) {
   RunLook full;
-  full.family = QStringLiteral("Liberation Sans");
+  full.family = u"Liberation Sans";
   full.pixelSize = 14;
   full.weight = 700;
   full.italic = true;
@@ -384,7 +385,7 @@ TEST(TextAttributes, AreTheLookInTheNamesQtsBridgesTranslate) {
             "font-style:italic;text-underline-type:single;text-line-through-type:single;"
             "color:rgb(255,0,0);background-color:rgb(0,255,255);");
   RunLook bare;
-  bare.family = QStringLiteral("Odd:Face;Name");
+  bare.family = u"Odd:Face;Name";
   EXPECT_EQ(textAttributes(bare).toStdString(),
             "font-family:Odd Face Name;font-weight:400;font-style:normal;"
             "text-underline-type:none;text-line-through-type:none;color:rgb(0,0,0);");
