@@ -8,6 +8,7 @@
 #include "app/sink_stream.h"
 #include "platform/core.h"
 #include "platform/web/web_host.h"
+#include "render/text_style.h"
 #include "shell/main_program.h"
 #include "shell/main_window.h"
 
@@ -17,6 +18,8 @@ int main() {
   static yox::app::SinkStream trace(console);
   if (request.trace) platform::setTrace(&trace);
   platform::installHost(platform::web::makeWebHost(platform::web::WebHostOptions{
-      std::string(yox::app::VIEWER_NAME), static_cast<std::uint16_t>(yox::CMD_OPEN)}));
+      .programName = std::string(yox::app::VIEWER_NAME),
+      .openCommand = static_cast<std::uint16_t>(yox::CMD_OPEN),
+      .headings = yox::headingStyles()}));
   yox::programEntry(request.documentName);
 }

@@ -188,8 +188,8 @@ class Viewer:
             menuHeight: document.getElementById('yox-menubar').offsetHeight,
             scroll: Number(document.getElementById('yox-scrollbar').getAttribute('aria-valuenow')),
             title: document.title,
-            pageText: Array.from(document.querySelectorAll('#yox-page-text p'),
-                                 (p) => p.textContent),
+            pageText: Array.from(document.getElementById('yox-page-text').children,
+                                 (line) => line.textContent),
         }))()""")
 
     def size_client(self, width, height):
@@ -566,6 +566,106 @@ def the_page_text_is_there_for_screen_readers(run):
         viewer.open("?doc=corpus/long.yox")
         viewer.wait_state(lambda s: any("\t" in line for line in s["pageText"]),
                           "no tab in the text of a page with tab stops")
+    finally:
+        viewer.close()
+
+
+def pdf_blocks(run, *args):
+    """The lines of yoxrender's tagged PDF of a page, in reading order, as
+    pdfinfo reads its structure: (tag, text) with tags P and H1 to H6."""
+    pdf = os.path.join(run.work, "page.pdf")
+    run.yoxrender("-o", pdf, *args)
+    result = subprocess.run(["pdfinfo", "-struct-text", pdf], capture_output=True, text=True)
+    check(result.returncode == 0, f"pdfinfo: {result.stderr}")
+    blocks = []
+    for line in result.stdout.splitlines():
+        if line.startswith("  ") and line.endswith(" (block)"):
+            blocks.append([line.split()[0], ""])
+        elif line.startswith('    "') and blocks:
+            blocks[-1][1] += line.strip()[1:-1]
+    return [tuple(block) for block in blocks]
+
+
+def trace_lines(trace):
+    """The text records of a paint's trace, a list per line (a top edge)."""
+    lines = []
+    for record in map(json.loads, trace.splitlines()):
+        if record["op"] != "text" or not record["text"]:
+            continue
+        if not lines or lines[-1][0]["y"] != record["y"]:
+            lines.append([])
+        lines[-1].append(record)
+    return lines
+
+
+def accessible_headings(browser):
+    """The headings of the page's accessibility tree, as a screen reader
+    finds them: (H and the level, name)."""
+    browser.call("Accessibility.enable")
+    headings = []
+    for node in browser.call("Accessibility.getFullAXTree")["nodes"]:
+        if node.get("ignored") or node.get("role", {}).get("value") != "heading":
+            continue
+        properties = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        headings.append((f"H{properties.get('level')}", node.get("name", {}).get("value")))
+    return headings
+
+
+@case
+def the_page_text_has_headings_and_marks(run):
+    """The text for screen readers is built as the page: each line a
+    paragraph, or the heading of its level where yoxrender's tagged PDF of
+    the same page has one (the level of the look its first run is drawn
+    in), and in it the runs that the trace draws bold, italic, underlined
+    and struck out marked <b>, <i>, <u> and <s>; a heading's own look is
+    said by the heading, not by <b>. The whole tour is in view, at two
+    widths."""
+    viewer = Viewer(run)
+    try:
+        for width, height in ((640, 1800), (300, 2600)):
+            viewer.open("?doc=corpus/tour.yox&trace")
+            viewer.settle()
+            viewer.size_client(width, height)
+            where = f"tour.yox at {width}x{height}"
+            lines = trace_lines(viewer.trace_text())
+            check(lines and max(r["y"] + r["h"] for r in lines[-1]) <= height,
+                  f"{where}: the document is not all in view")
+            shown = viewer.browser.evaluate("""Array.from(
+                document.getElementById('yox-page-text').children, (line) => {
+                  const marked = (tag) => Array.from(line.querySelectorAll(tag),
+                                                     (e) => e.textContent).join('');
+                  return [line.tagName, line.textContent,
+                          ['b', 'i', 'u', 's'].map(marked)];
+                })""")
+            blocks = pdf_blocks(run, "--size", f"{width}x{height}", "tour.yox")
+            check(any(tag != "P" for tag, _ in blocks), f"{where}: the PDF has no headings")
+            # Compared word by word: the PDF keeps the room between runs as
+            # a space, and pdfinfo reads two spaces as one.
+            tags = [(tag, " ".join(text.split())) for tag, text, _ in shown]
+            blocks = [(tag, " ".join(text.split())) for tag, text in blocks]
+            check(tags == blocks, f"{where}: the lines differ from the PDF's:\n"
+                  + "\n".join(f"{a} | {b}" for a, b in zip(tags, blocks)
+                               if a != b)[:2000] + f"\n({len(tags)} and {len(blocks)} lines)")
+            check(len(shown) == len(lines), f"{where}: {len(shown)} lines, the trace {len(lines)}")
+            for (tag, text, marks), records in zip(shown, lines):
+                heading_look = (records[0]["height"], records[0]["weight"])
+                expected = [
+                    "".join(r["text"] for r in records if r["weight"] > 550 and
+                            (tag == "P" or (r["height"], r["weight"]) != heading_look)),
+                    "".join(r["text"] for r in records if r["italic"]),
+                    "".join(r["text"] for r in records if r["underline"]),
+                    "".join(r["text"] for r in records if r["strike"]),
+                ]
+                check(marks == expected, f"{where}: {tag} {text!r} is marked {marks}, "
+                      f"drawn {expected}")
+            for k, tag in enumerate("bius"):
+                check(any(marks[k] for _, _, marks in shown), f"{where}: no <{tag}> at all")
+            # What a screen reader moves by: the headings of the browser's
+            # accessibility tree, with their levels.
+            told = accessible_headings(viewer.browser)
+            headings = [(tag, text) for tag, text in tags if tag != "P"]
+            check(told == headings, f"{where}: the accessibility tree's headings are {told}, "
+                  f"the page's {headings}")
     finally:
         viewer.close()
 

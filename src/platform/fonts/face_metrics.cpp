@@ -79,8 +79,7 @@ FaceRequest faceRequestOf(const FaceKey& key) {
   FaceRequest request;
   request.face = key.face;
   request.pitchAndFamily = key.pitchAndFamily;
-  // The weights from semi-bold up are drawn by the bold file.
-  request.weight = key.weight > 550 ? FontWeight::Bold : FontWeight::Regular;
+  request.weight = fontWeightOf(key.weight);
   request.slant = key.italic != 0 ? FontSlant::Italic : FontSlant::Upright;
   return request;
 }

@@ -17,4 +17,8 @@ std::string_view faceForFamily(std::uint8_t pitchAndFamily) {
   }
 }
 
+FontWeight fontWeightOf(int weight) {
+  return weight > 550 ? FontWeight::Bold : FontWeight::Regular;
+}
+
 }  // namespace platform

@@ -16,6 +16,9 @@ struct FontFile {
 };
 
 enum class FontWeight : std::uint8_t { Regular, Bold };
+// The file's weight that draws a logical font's weight: the weights from
+// semi-bold up are drawn by the bold file.
+FontWeight fontWeightOf(int weight);
 enum class FontSlant : std::uint8_t { Upright, Italic };
 
 struct FaceRequest {

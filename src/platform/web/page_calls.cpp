@@ -28,8 +28,11 @@ EM_JS(void, yox_page_line, (int x1, int y1, int x2, int y2, int width, int color
   Module.yoxPage.line(x1, y1, x2, y2, width, color);
 });
 EM_JS(void, yox_page_present, (), { Module.yoxPage.present(); });
-EM_JS(void, yox_page_show_text, (const char16_t* text, int length), {
-  Module.yoxPage.showText(HEAPU16.subarray(text >> 1, (text >> 1) + length));
+EM_JS(void, yox_page_show_text, (const char16_t* text, int length, const std::int32_t* lines,
+                                 int lineValues, const std::int32_t* runs, int runValues), {
+  Module.yoxPage.showText(HEAPU16.subarray(text >> 1, (text >> 1) + length),
+                          HEAP32.subarray(lines >> 2, (lines >> 2) + lineValues),
+                          HEAP32.subarray(runs >> 2, (runs >> 2) + runValues));
 });
 EM_JS(void, yox_page_open_window, (const char* title, int length, int background), {
   Module.yoxPage.openWindow(HEAPU8.slice(title, title + length), background);
@@ -117,8 +120,11 @@ void line(const LineDraw& l) {
 
 void present() { yox_page_present(); }
 
-void showText(std::u16string_view text) {
-  yox_page_show_text(text.data(), static_cast<int>(text.size()));
+void showText(std::u16string_view text, std::span<const std::int32_t> lines,
+              std::span<const std::int32_t> runs) {
+  yox_page_show_text(text.data(), static_cast<int>(text.size()), lines.data(),
+                     static_cast<int>(lines.size()), runs.data(),
+                     static_cast<int>(runs.size()));
 }
 
 void openWindow(std::string_view title, COLORREF background) {

@@ -33,8 +33,15 @@ void glyphs(int font, std::int32_t x, std::int32_t baseline,
 void line(const LineDraw& line);
 // A paint is over: what it drew is the page until the next one.
 void present();
-// The page's text for screen readers, as the last paint left it.
-void showText(std::u16string_view text);
+// The page's text for screen readers, as the last paint left it: the text,
+// its lines as (start, end, heading level) and its runs as (start, end,
+// marks), offsets into the text (PageText::lines() and runs()).
+inline constexpr std::int32_t MARK_BOLD = 1;
+inline constexpr std::int32_t MARK_ITALIC = 2;
+inline constexpr std::int32_t MARK_UNDERLINE = 4;
+inline constexpr std::int32_t MARK_STRIKE_OUT = 8;
+void showText(std::u16string_view text, std::span<const std::int32_t> lines,
+              std::span<const std::int32_t> runs);
 
 // The window that the page shows: its title and menu (texts in the bytes of
 // the program's code page), the scroll bar, the client area's size.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/core.h"
 #include "platform/fixed_color_scheme.h"
@@ -163,6 +164,9 @@ class WebHost final : public Host {
   std::uint32_t page_ = 0;
   ClientSize client_;
   PageText text_;
+  // The lines and runs of the text as the page takes them (page::showText).
+  std::vector<std::int32_t> shownLines_;
+  std::vector<std::int32_t> shownRuns_;
   std::optional<std::string> droppedFile_;
   // Inside a call from the page's input into the core, and inside a dialog
   // that suspends the program.
@@ -197,7 +201,22 @@ void WebHost::drawText(HostWindow window, const TextDraw& text) {
   look.italic = key.italic != 0;
   look.underline = font->underline;
   look.strikeOut = font->strikeOut;
+  look.headingLevel = options_.headings.levelOf(key.height, key.weight);
   text_.addRun(text, m, std::move(look), client_);
+}
+
+// The marks of a run on a line of the given heading level (0: body text),
+// as the page's text shows them: bold where the bold file draws it, but for
+// the look of the line's own heading, which the heading says.
+std::int32_t marksOf(const RunLook& look, int lineLevel) {
+  std::int32_t marks = 0;
+  const bool headingLook = lineLevel != 0 && look.headingLevel == lineLevel;
+  if (fontWeightOf(look.weight) == FontWeight::Bold && !headingLook)
+    marks |= page::MARK_BOLD;
+  if (look.italic) marks |= page::MARK_ITALIC;
+  if (look.underline) marks |= page::MARK_UNDERLINE;
+  if (look.strikeOut) marks |= page::MARK_STRIKE_OUT;
+  return marks;
 }
 
 void WebHost::present(HostWindow window, const RECT& rect) {
@@ -205,8 +224,18 @@ void WebHost::present(HostWindow window, const RECT& rect) {
   page::present();
   const TextBox painted{rect.left, rect.top, rect.right - rect.left,
                         rect.bottom - rect.top};
-  if (text_.present(painted, client_) == PageText::Change::TEXT)
-    page::showText(text_.text());
+  if (text_.present(painted, client_) != PageText::Change::TEXT) return;
+  shownLines_.clear();
+  shownRuns_.clear();
+  auto run = text_.runs().begin();
+  for (const PageText::Line& line : text_.lines()) {
+    shownLines_.insert(shownLines_.end(), {line.start, line.end, line.headingLevel});
+    for (; run != text_.runs().end() && run->start < line.end; ++run) {
+      shownRuns_.insert(shownRuns_.end(),
+                        {run->start, run->end, marksOf(*run->look, line.headingLevel)});
+    }
+  }
+  page::showText(text_.text(), shownLines_, shownRuns_);
 }
 
 HostWindow WebHost::createWindow(const WindowSpec& spec) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/byte_sink.h"
+#include "platform/heading_styles.h"
 #include "platform/host.h"
 
 namespace platform::web {
@@ -24,6 +25,9 @@ struct WebHostOptions {
   // The menu command that opens a document through the file chooser: a file
   // dropped on the page is opened as if that command had chosen it.
   std::uint16_t openCommand = 0;
+  // How headings look, so that the page's text for screen readers has the
+  // lines drawn in a heading's look as headings of their level.
+  HeadingStyles headings;
 };
 
 std::unique_ptr<Host> makeWebHost(const WebHostOptions& options);

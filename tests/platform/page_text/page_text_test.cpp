@@ -1,12 +1,15 @@
 // The page text as the hosts gather it from their paints, with a face whose
 // every byte is 8 pixels wide and whose cell is 16 high: the lines and the
-// room between runs, and the characters told.
+// room between runs, the characters told, and what a page of text for a
+// reader is built from (each line's heading level, each run's span and
+// look).
 #include "platform/page_text/page_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -68,6 +71,45 @@ TEST(PageText, GathersLinesRoomAndCharactersFromThePaint) {
   EXPECT_EQ(page.text.characterBox(14), TextBox{});
   EXPECT_EQ(page.text.offsetAt(100, 15), 5);
   EXPECT_EQ(page.text.offsetAt(150, 15), -1);
+}
+
+// Each line has the heading level of its first run, as a tagged page calls
+// it; each run its span in the text, without the tab or line end after it,
+// and its look with the face's size and the draw's colours.
+TEST(PageText, LinesAndRunsCarryTheHeadingLevelsAndLooks) {
+  Page page;
+  RunLook heading;
+  heading.weight = 700;
+  heading.headingLevel = 2;
+  RunLook marked;
+  marked.italic = true;
+  marked.strikeOut = true;
+  page.add(5, 0, "Title", heading);
+  page.add(5 + 5 * ADVANCE, 0, " end");
+  page.add(5, 40, "plain ");
+  page.add(100, 40, "late", heading);
+  page.add(5, 56, "x", marked, BackgroundMode::Transparent);
+  page.present();
+  ASSERT_EQ(page.text.text(), u"Title end\nplain \tlate\nx\n");
+
+  using Span = std::tuple<int, int, int>;
+  std::vector<Span> lines;
+  for (const PageText::Line& line : page.text.lines())
+    lines.emplace_back(line.start, line.end, line.headingLevel);
+  EXPECT_EQ(lines, (std::vector<Span>{{0, 9, 2}, {10, 21, 0}, {22, 23, 0}}));
+
+  const std::vector<PageText::RunSpan>& runs = page.text.runs();
+  std::vector<Span> spans;
+  for (const PageText::RunSpan& run : runs)
+    spans.emplace_back(run.start, run.end, run.look->headingLevel);
+  EXPECT_EQ(spans, (std::vector<Span>{
+                       {0, 5, 2}, {5, 9, 0}, {10, 16, 0}, {17, 21, 2}, {22, 23, 0}}));
+  EXPECT_EQ(runs[0].look->weight, 700);
+  EXPECT_EQ(runs[0].look->pixelSize, 14);
+  EXPECT_EQ(runs[0].look->textColor, COLORREF{0x0000FF});
+  EXPECT_EQ(runs[0].look->backColor, COLORREF{0x00FFFF});
+  EXPECT_TRUE(runs[4].look->italic && runs[4].look->strikeOut);
+  EXPECT_EQ(runs[4].look->backColor, std::nullopt);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@
   const DOCUMENT_BYTES_SEEN = 65536;
 
   const MISSING_GLYPH = 0x01;
+  // The marks of a run in the page's text (page_calls.h), outermost first.
+  const TEXT_MARKS = [[1, 'b'], [2, 'i'], [4, 'u'], [8, 's']];
 
   const codePage = new TextDecoder('windows-1252');
   const decode = (bytes) => codePage.decode(bytes);
@@ -752,18 +754,57 @@
       ctx.lineTo((x2 + offset) * s, (y2 + offset) * s);
       ctx.stroke();
     }
-    showText(units) {
+    // The page's text for screen readers: a paragraph for each line, or a
+    // heading of its level where the line is drawn in a heading's look, and
+    // in it the runs that are bold, italic, underlined or struck out marked
+    // so (runs side by side with the same marks as one); the room between
+    // two runs is a tab. `lines` holds (start, end, heading level) and
+    // `runs` (start, end, marks) for each, offsets into the text.
+    showText(units, lines, runs) {
       let text = '';
       for (let i = 0; i < units.length; i += 8192) {
         text += String.fromCharCode.apply(null, units.subarray(i, i + 8192));
       }
-      const lines = text.split('\n');
-      if (lines[lines.length - 1] === '') lines.pop();
-      $('yox-page-text').replaceChildren(...lines.map((line) => {
-        const p = document.createElement('p');
-        p.textContent = line;
-        return p;
-      }));
+      const elements = [];
+      let run = 0;
+      for (let i = 0; i < lines.length; i += 3) {
+        const [start, end, level] = [lines[i], lines[i + 1], lines[i + 2]];
+        const line = document.createElement(level > 0 ? `h${level}` : 'p');
+        let at = start;
+        let marked = null;
+        let marksThere = 0;
+        for (; run < runs.length && runs[run] < end; run += 3) {
+          const [runStart, runEnd, marks] = [runs[run], runs[run + 1], runs[run + 2]];
+          if (runStart > at) {
+            line.append(text.slice(at, runStart));
+            marked = null;
+          }
+          const part = text.slice(runStart, runEnd);
+          if (marks === 0) {
+            line.append(part);
+            marked = null;
+          } else if (marked && marks === marksThere) {
+            marked.append(part);
+          } else {
+            let outer = null;
+            let inner = null;
+            for (const [mark, tag] of TEXT_MARKS) {
+              if (!(marks & mark)) continue;
+              const element = document.createElement(tag);
+              if (inner) inner.append(element); else outer = element;
+              inner = element;
+            }
+            inner.append(part);
+            line.append(outer);
+            marked = inner;
+            marksThere = marks;
+          }
+          at = runEnd;
+        }
+        if (end > at) line.append(text.slice(at, end));
+        elements.push(line);
+      }
+      $('yox-page-text').replaceChildren(...elements);
     }
 
     openWindow(title, background) {
