@@ -2,7 +2,7 @@
 # that any web server can serve. The program is yoxview.js and yoxview.wasm;
 # the page is the web host's (src/platform/web/site); the fonts are the
 # files that the table of font units was made from, with their licence.
-add_executable(yoxview_web yoxview_web_main.cpp sink_stream.cpp)
+add_executable(yoxview_web yoxview_web_main.cpp)
 target_link_libraries(yoxview_web PRIVATE yox_shell yox_web)
 set_target_properties(yoxview_web PROPERTIES OUTPUT_NAME yoxview SUFFIX .js
                                              RUNTIME_OUTPUT_DIRECTORY ${YOX_SITE_DIR})

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/program_identity.h"
-#include "app/sink_stream.h"
 #include "platform/core.h"
 #include "platform/web/web_host.h"
 #include "render/text_style.h"
@@ -15,8 +14,7 @@
 int main() {
   const platform::web::PageRequest request = platform::web::pageRequest();
   static platform::web::ConsoleLines console;
-  static yox::app::SinkStream trace(console);
-  if (request.trace) platform::setTrace(&trace);
+  if (request.trace) platform::setTraceSink(&console);
   platform::installHost(platform::web::makeWebHost(platform::web::WebHostOptions{
       .programName = std::string(yox::app::VIEWER_NAME),
       .openCommand = static_cast<std::uint16_t>(yox::CMD_OPEN),

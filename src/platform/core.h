@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/trace_sink.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -52,7 +53,9 @@ class Core {
 Core& core();
 
 // The drawing trace: one JSON object per line for each paint, text output
-// and line. Off unless a stream is set.
+// and line. Off unless a sink is set; flushed when the process ends.
+void setTraceSink(TraceSink* sink);
+// The same into an output stream, each line with its "\n".
 void setTrace(std::ostream* out);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel.h"
+#include "platform/trace_sink.h"
 #include "platform/user.h"
 
 namespace platform::detail {
@@ -131,7 +131,9 @@ struct State {
   WORD nextWindow = 0, nextDc = 0, nextObject = 0, nextMenu = 0, nextBlock = 0;
   WORD currentCursor = 0;
 
-  std::ostream* trace = nullptr;
+  TraceSink* trace = nullptr;
+  // The sink of a trace into a stream (setTrace), which the core made.
+  std::unique_ptr<TraceSink> streamTrace;
 
   // Faults and answers that tests set through their own target; a real
   // program never changes these from their first values.

@@ -1,7 +1,6 @@
 #include "platform/drawing_trace.h"
 
 #include <cstring>
-#include <ostream>
 #include <string>
 
 #include "platform/core.h"
@@ -40,9 +39,7 @@ void field(std::string& out, const char* name, long long value) {
 }
 
 void writeLine(const std::string& line) {
-  std::ostream* out = state().trace;
-  if (out == nullptr) return;
-  *out << line << '\n';
+  if (TraceSink* sink = state().trace) sink->writeLine(line);
 }
 
 }  // namespace
@@ -106,9 +103,9 @@ void flushTrace() {
 
 namespace platform {
 
-void setTrace(std::ostream* out) {
+void setTraceSink(TraceSink* sink) {
   detail::flushTrace();
-  detail::state().trace = out;
+  detail::state().trace = sink;
 }
 
 }  // namespace platform

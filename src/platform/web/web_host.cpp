@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -305,7 +304,9 @@ void WebHost::messageBox(HostWindow, const std::string& text, const std::string&
     // A box asked for while the page's input is being served (or while
     // another box is open) cannot suspend the program: its text goes to
     // the console, and the program goes on as after OK.
-    std::cerr << text << '\n' << std::flush;
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
     return;
   }
   ++modalDepth_;
@@ -314,8 +315,6 @@ void WebHost::messageBox(HostWindow, const std::string& text, const std::string&
 }
 
 void WebHost::exitProcess(int status) {
-  std::cout.flush();
-  std::cerr.flush();
   std::fflush(nullptr);
   inputHost = nullptr;
   page::programEnded(options_.programName, status);
@@ -333,18 +332,7 @@ PageRequest pageRequest() {
   return PageRequest{std::move(request.documentName), request.trace};
 }
 
-bool ConsoleLines::write(const void* bytes, std::size_t count) {
-  const auto* text = static_cast<const char*>(bytes);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (text[i] == '\n') {
-      page::consoleLine(line_);
-      line_.clear();
-    } else {
-      line_.push_back(text[i]);
-    }
-  }
-  return true;
-}
+void ConsoleLines::writeLine(std::string_view line) { page::consoleLine(line); }
 
 }  // namespace platform::web
 

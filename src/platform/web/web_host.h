@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "platform/byte_sink.h"
 #include "platform/heading_styles.h"
 #include "platform/host.h"
+#include "platform/trace_sink.h"
 
 namespace platform::web {
 
@@ -41,13 +42,10 @@ struct PageRequest {
 };
 PageRequest pageRequest();
 
-// The browser's console, one message per line of the bytes written.
-class ConsoleLines final : public ByteSink {
+// The browser's console, one message per line of the drawing trace.
+class ConsoleLines final : public TraceSink {
  public:
-  bool write(const void* bytes, std::size_t count) override;
-
- private:
-  std::string line_;
+  void writeLine(std::string_view line) override;
 };
 
 }  // namespace platform::web
