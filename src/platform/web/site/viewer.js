@@ -114,20 +114,36 @@
     }
   }
 
-  // Fonts: one FontFace per file of the site, loaded on first use. A paint
-  // that found faces still loading is drawn again once every one of them
-  // is there; a face that cannot be loaded is not waited for.
+  // Fonts: one FontFace per file of the site, loaded on first use, and at
+  // once for the files that the page preloads. A file first asked for by
+  // the program is preloaded too: the FontFace's own fetch asks the
+  // browser's cache first and goes out only once the program lets go of
+  // the page's thread, a preload at once. A paint that found faces still
+  // loading is drawn again once every one of them is there; a face that
+  // cannot be loaded is not waited for.
   class Faces {
     constructor(onLoaded) {
       this.files = new Map();
       this.missed = new Set();
       this.onLoaded = onLoaded;
+      for (const link of document.querySelectorAll('link[rel="preload"][href^="fonts/"]')) {
+        this.get(decodeURIComponent(link.getAttribute('href').slice('fonts/'.length)));
+      }
     }
     get(file) {
       let face = this.files.get(file);
       if (face) return face;
       face = { family: `yox ${file}`, loaded: false, settled: false };
-      const fontFace = new FontFace(face.family, `url("fonts/${encodeURIComponent(file)}")`);
+      const url = `fonts/${encodeURIComponent(file)}`;
+      if (!document.querySelector(`link[rel="preload"][href="${url}"]`)) {
+        const preload = document.createElement('link');
+        preload.rel = 'preload';
+        preload.as = 'font';
+        preload.crossOrigin = '';
+        preload.href = url;
+        document.head.append(preload);
+      }
+      const fontFace = new FontFace(face.family, `url("${url}")`);
       document.fonts.add(fontFace);
       fontFace.load().then(() => { face.loaded = true; }, () => {}).finally(() => {
         face.settled = true;
