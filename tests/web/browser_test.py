@@ -671,6 +671,35 @@ def the_page_text_has_headings_and_marks(run):
 
 
 @case
+def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
+    """While a face that the first page uses is still on its way, the page
+    shows the window's background and nothing of the page; once the face is
+    there the page is drawn whole, as yoxrender draws it."""
+    viewer = Viewer(run)
+    b = viewer.browser
+    try:
+        b.call("Fetch.enable", {"patterns": [{"urlPattern": "*LiberationSans-Italic.ttf*"}]})
+        # Not open(): the page's load waits for the face that is held.
+        b.call("Page.navigate", {"url": run.server.url("index.html?doc=corpus/tour.yox&trace")})
+        held = b.wait_event("Fetch.requestPaused")
+        viewer.wait_state(lambda s: s["pageText"], "the program has not painted")
+        b.evaluate("new Promise((done) => setTimeout(done, 300))")
+        width, height, pixels = b.canvas_pixels()
+        check(width > 0 and set(pixels) == {0xFF},
+              f"the page shows more than its background before its faces: "
+              f"{len(set(pixels))} levels")
+        check(not b.evaluate("performance.getEntriesByName('yoxview: first page').length"),
+              "the first page was marked before its faces")
+        b.call("Fetch.continueRequest", {"requestId": held["requestId"]})
+        b.wait_for("performance.getEntriesByName('yoxview: first page').length > 0")
+        viewer.settle()
+        size = viewer.last_paint()
+        compare_page(run, viewer, "tour.yox", size["width"], size["height"], 0)
+    finally:
+        viewer.close()
+
+
+@case
 def nothing_is_loaded_from_outside_the_site(run):
     """Every request the page makes goes to the site itself."""
     viewer = Viewer(run)

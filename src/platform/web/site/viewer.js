@@ -119,8 +119,8 @@
   // the program is preloaded too: the FontFace's own fetch asks the
   // browser's cache first and goes out only once the program lets go of
   // the page's thread, a preload at once. A paint that found faces still
-  // loading is drawn again once every one of them is there; a face that
-  // cannot be loaded is not waited for.
+  // loading is drawn once every one of them is there; a face that cannot be
+  // loaded is not waited for.
   class Faces {
     constructor(onLoaded) {
       this.files = new Map();
@@ -457,9 +457,11 @@
       this.client = { width: 0, height: 0 };
       this.lastFont = '';
       this.colors = new Map();
-      // The paint in progress: when it began, and whether it drew text, and
-      // all of it (every font it asked for was there).
-      this.paint = { start: null, text: false, whole: true };
+      this.background = '#fff';
+      // The paint in progress: when it began, its drawing, whether it waits
+      // for a face still on its way, and whether it drew text, and all of
+      // it (every font it asked for was there).
+      this.paint = { start: null, drawing: [], waiting: false, text: false, whole: true };
       this.firstPage = false;
       // Every listener of this run goes when it ends.
       this.listeners = new AbortController();
@@ -636,6 +638,10 @@
       }
       this.canvas.width = pixelsWide;
       this.canvas.height = pixelsHigh;
+      // A canvas made anew is the window's background until a paint is
+      // drawn on it, as a window's erased client area is.
+      this.context.fillStyle = this.background;
+      this.context.fillRect(0, 0, pixelsWide, pixelsHigh);
       this.lastFont = '';
       this.scale = scale;
       this.client = { width, height };
@@ -691,32 +697,16 @@
       }
       return css;
     }
+    // The program's drawing of a paint is kept until the paint is over, and
+    // drawn then only if every face that it asked for has arrived (or can
+    // never arrive): a page is shown whole or not at all, and a paint that
+    // would be drawn again as soon as its faces are there costs nothing.
     painting() {
       if (this.paint.start === null) this.paint.start = performance.now();
     }
-    // A paint is over. Its time is the page's last "yoxview: paint" measure
-    // (in the browser's performance timeline, as its tools show it), and
-    // the first paint that drew the document whole is marked "yoxview:
-    // first page".
-    present() {
-      if (this.paint.start !== null) {
-        performance.clearMeasures('yoxview: paint');
-        performance.measure('yoxview: paint', { start: this.paint.start });
-      }
-      if (!this.firstPage && this.paint.text && this.paint.whole) {
-        this.firstPage = true;
-        performance.mark('yoxview: first page');
-      }
-      this.paint = { start: null, text: false, whole: true };
-    }
     fill(x, y, width, height, color) {
       this.painting();
-      const s = this.scale;
-      const left = Math.round(x * s), top = Math.round(y * s);
-      const right = Math.round((x + width) * s), bottom = Math.round((y + height) * s);
-      if (right <= left || bottom <= top) return;
-      this.context.fillStyle = this.color(color);
-      this.context.fillRect(left, top, right - left, bottom - top);
+      if (!this.paint.waiting) this.paint.drawing.push(() => this.drawFill(x, y, width, height, color));
     }
     glyphs(id, x, baseline, bytes, color) {
       const font = this.fonts.get(id);
@@ -726,9 +716,48 @@
         // Drawn again once the file is there.
         this.faces.miss(font.face);
         this.paint.whole = false;
+        if (!font.face.settled) {
+          this.paint.waiting = true;
+          this.paint.drawing = [];
+        }
         return;
       }
+      if (this.paint.waiting) return;
       if (bytes.length > 0) this.paint.text = true;
+      const kept = bytes.slice();
+      this.paint.drawing.push(() => this.drawGlyphs(font, x, baseline, kept, color));
+    }
+    line(x1, y1, x2, y2, width, color) {
+      this.painting();
+      if (!this.paint.waiting) this.paint.drawing.push(() => this.drawLine(x1, y1, x2, y2, width, color));
+    }
+    // A paint is over. Its time is the page's last "yoxview: paint" measure
+    // (in the browser's performance timeline, as its tools show it), and
+    // the first paint that drew the document whole is marked "yoxview:
+    // first page".
+    present() {
+      const paint = this.paint;
+      this.paint = { start: null, drawing: [], waiting: false, text: false, whole: true };
+      if (paint.waiting) return;
+      for (const draw of paint.drawing) draw();
+      if (paint.start !== null) {
+        performance.clearMeasures('yoxview: paint');
+        performance.measure('yoxview: paint', { start: paint.start });
+      }
+      if (!this.firstPage && paint.text && paint.whole) {
+        this.firstPage = true;
+        performance.mark('yoxview: first page');
+      }
+    }
+    drawFill(x, y, width, height, color) {
+      const s = this.scale;
+      const left = Math.round(x * s), top = Math.round(y * s);
+      const right = Math.round((x + width) * s), bottom = Math.round((y + height) * s);
+      if (right <= left || bottom <= top) return;
+      this.context.fillStyle = this.color(color);
+      this.context.fillRect(left, top, right - left, bottom - top);
+    }
+    drawGlyphs(font, x, baseline, bytes, color) {
       const s = this.scale;
       const ctx = this.context;
       if (font.cssScale !== s) {
@@ -754,10 +783,9 @@
         at += advance;
       }
     }
-    line(x1, y1, x2, y2, width, color) {
+    drawLine(x1, y1, x2, y2, width, color) {
       // Wide pens had round ends; a one-pixel line leaves out its end point.
       // Pixel centres lie on the half pixel.
-      this.painting();
       const s = this.scale;
       const offset = width % 2 === 1 ? 0.5 : 0;
       const ctx = this.context;
@@ -826,7 +854,10 @@
     openWindow(title, background) {
       document.title = decode(title);
       $('yox-page-text').setAttribute('aria-label', document.title);
-      $('yox-client').style.background = cssColor(background);
+      this.background = cssColor(background);
+      $('yox-client').style.background = this.background;
+      this.context.fillStyle = this.background;
+      this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
       $('yox-ended').hidden = true;
       $('yox-window').hidden = false;
       this.measureClient();
