@@ -673,8 +673,10 @@ def the_page_text_has_headings_and_marks(run):
 @case
 def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
     """While a face that the first page uses is still on its way, the page
-    shows the window's background and nothing of the page; once the face is
-    there the page is drawn whole, as yoxrender draws it."""
+    shows the window's background and nothing of the page, and the program
+    has painted once (the client area it painted had its scroll bar from
+    the start: no second paint for a size it knew); once the face is there
+    the page is drawn whole, as yoxrender draws it."""
     viewer = Viewer(run)
     b = viewer.browser
     try:
@@ -684,6 +686,7 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         held = b.wait_event("Fetch.requestPaused")
         viewer.wait_state(lambda s: s["pageText"], "the program has not painted")
         b.evaluate("new Promise((done) => setTimeout(done, 300))")
+        check(len(viewer.paints()) == 1, f"{len(viewer.paints())} paints before the face came")
         width, height, pixels = b.canvas_pixels()
         check(width > 0 and set(pixels) == {0xFF},
               f"the page shows more than its background before its faces: "
@@ -693,6 +696,7 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         b.call("Fetch.continueRequest", {"requestId": held["requestId"]})
         b.wait_for("performance.getEntriesByName('yoxview: first page').length > 0")
         viewer.settle()
+        check(len(viewer.paints()) == 2, f"{len(viewer.paints())} paints in all, not 2")
         size = viewer.last_paint()
         compare_page(run, viewer, "tour.yox", size["width"], size["height"], 0)
     finally:

@@ -34,8 +34,10 @@ EM_JS(void, yox_page_show_text, (const char16_t* text, int length, const std::in
                           HEAP32.subarray(lines >> 2, (lines >> 2) + lineValues),
                           HEAP32.subarray(runs >> 2, (runs >> 2) + runValues));
 });
-EM_JS(void, yox_page_open_window, (const char* title, int length, int background), {
-  Module.yoxPage.openWindow(HEAPU8.slice(title, title + length), background);
+EM_JS(void, yox_page_open_window, (const char* title, int length, int background,
+                                   int scrollBar), {
+  Module.yoxPage.openWindow(HEAPU8.slice(title, title + length), background,
+                            scrollBar != 0);
 });
 EM_JS(void, yox_page_close_window, (), { Module.yoxPage.closeWindow(); });
 EM_JS(void, yox_page_set_title, (const char* title, int length), {
@@ -47,8 +49,8 @@ EM_JS(int, yox_page_add_menu_item, (int parent, const char* text, int length, in
   return Module.yoxPage.addMenuItem(parent, HEAPU8.slice(text, text + length), command,
                                     popup != 0);
 });
-EM_JS(void, yox_page_set_scroll_bar, (int minPos, int maxPos, int pos), {
-  Module.yoxPage.setScrollBar(minPos, maxPos, pos);
+EM_JS(int, yox_page_set_scroll_bar, (int minPos, int maxPos, int pos), {
+  return Module.yoxPage.setScrollBar(minPos, maxPos, pos) ? 1 : 0;
 });
 EM_JS(int, yox_page_client_width, (), { return Module.yoxPage.clientWidth(); });
 EM_JS(int, yox_page_client_height, (), { return Module.yoxPage.clientHeight(); });
@@ -127,8 +129,9 @@ void showText(std::u16string_view text, std::span<const std::int32_t> lines,
                      static_cast<int>(runs.size()));
 }
 
-void openWindow(std::string_view title, COLORREF background) {
-  yox_page_open_window(title.data(), lengthOf(title), colorOf(background));
+void openWindow(std::string_view title, COLORREF background, bool scrollBar) {
+  yox_page_open_window(title.data(), lengthOf(title), colorOf(background),
+                       scrollBar ? 1 : 0);
 }
 
 void closeWindow() { yox_page_close_window(); }
@@ -144,8 +147,8 @@ int addMenuItem(int parent, std::string_view text, std::uint16_t command, bool p
                                 popup ? 1 : 0);
 }
 
-void setScrollBar(const ScrollBarState& state) {
-  yox_page_set_scroll_bar(state.minPos, state.maxPos, state.pos);
+bool setScrollBar(const ScrollBarState& state) {
+  return yox_page_set_scroll_bar(state.minPos, state.maxPos, state.pos) != 0;
 }
 
 namespace {

@@ -44,15 +44,17 @@ void showText(std::u16string_view text, std::span<const std::int32_t> lines,
               std::span<const std::int32_t> runs);
 
 // The window that the page shows: its title and menu (texts in the bytes of
-// the program's code page), the scroll bar, the client area's size.
-void openWindow(std::string_view title, COLORREF background);
+// the program's code page), the scroll bar, the client area's size. A window
+// with a scroll bar has it from the start.
+void openWindow(std::string_view title, COLORREF background, bool scrollBar);
 void closeWindow();
 void setTitle(std::string_view title);
 void clearMenu();
 // Adds an item to the menu bar (parent -1) or to the pop-up that an earlier
 // call returned; returns the item's number.
 int addMenuItem(int parent, std::string_view text, std::uint16_t command, bool popup);
-void setScrollBar(const ScrollBarState& state);
+// True when the bar appeared or went, and the client area changed its size.
+bool setScrollBar(const ScrollBarState& state);
 ClientSize clientSize();
 ClientSize screenSize();
 

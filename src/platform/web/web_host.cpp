@@ -87,9 +87,7 @@ class WebHost final : public Host {
     if (isPage(window)) page::setTitle(title);
   }
   void setMenu(HostWindow window, const MenuData& menu) override;
-  void setScrollBar(HostWindow window, const ScrollBarState& state) override {
-    if (isPage(window)) page::setScrollBar(state);
-  }
+  void setScrollBar(HostWindow window, const ScrollBarState& state) override;
   ClientSize clientSize(HostWindow window) override;
   COLORREF sysColor(int index) override { return fixedSystemColor(index); }
 
@@ -244,7 +242,7 @@ HostWindow WebHost::createWindow(const WindowSpec& spec) {
   windows_.emplace(nextWindow_, spec);
   if (page_ == 0) {
     page_ = nextWindow_;
-    page::openWindow(spec.title, spec.background);
+    page::openWindow(spec.title, spec.background, (spec.style & win16::WS_VSCROLL) != 0);
     client_ = page::clientSize();
   }
   return HostWindow{nextWindow_};
@@ -256,6 +254,16 @@ void WebHost::destroyWindow(HostWindow window) {
   page_ = 0;
   text_ = PageText{};
   page::closeWindow();
+}
+
+void WebHost::setScrollBar(HostWindow window, const ScrollBarState& state) {
+  if (!isPage(window) || !page::setScrollBar(state)) return;
+  // The bar came or went, and the client area's size with it: the program
+  // hears of it inside its own call, as a window heard of it from
+  // SetScrollRange on the platform, so that its next paint has the new size
+  // and the page is not painted twice.
+  client_ = page::clientSize();
+  if (const win16::HWND hwnd = core().windowOf(window)) core().clientResized(hwnd);
 }
 
 void WebHost::setMenu(HostWindow window, const MenuData& menu) {

@@ -174,6 +174,10 @@
       element.addEventListener('pointercancel', (e) => this.released(e), options);
       element.addEventListener('contextmenu', (e) => e.preventDefault(), options);
     }
+    // Shows the bar or not, whatever its range.
+    show(visible) {
+      this.element.classList.toggle('yox-hidden', !visible);
+    }
     // Shows the bar's state; true when the bar appeared or went.
     set(min, max, pos) {
       this.state = { min, max, pos };
@@ -851,7 +855,9 @@
       $('yox-page-text').replaceChildren(...elements);
     }
 
-    openWindow(title, background) {
+    // A window with a scroll bar has it from the start, so that its client
+    // area is measured without the bar's room once.
+    openWindow(title, background, scrollBar) {
       document.title = decode(title);
       $('yox-page-text').setAttribute('aria-label', document.title);
       this.background = cssColor(background);
@@ -859,6 +865,7 @@
       this.context.fillStyle = this.background;
       this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
       $('yox-ended').hidden = true;
+      this.scrollBar.show(scrollBar);
       $('yox-window').hidden = false;
       this.measureClient();
     }
@@ -875,19 +882,16 @@
     addMenuItem(parent, text, command, popup) {
       return this.menuBar.add(parent, decode(text), command, popup);
     }
+    // True when the bar appeared or went and the client area's size changed
+    // with it: it is measured at once, and the host tells the program inside
+    // the call that changed it, before the browser has laid the page out
+    // again.
     setScrollBar(min, max, pos) {
-      // A bar that appears or goes changes the client area's width, which
-      // the program may ask for before the browser has laid the page out
-      // again: it is measured at once.
-      if (this.scrollBar.set(min, max, pos)) this.measureClient();
+      return this.scrollBar.set(min, max, pos) && this.measureClient() === 'resized';
     }
     measureClient() {
       const box = $('yox-client').getBoundingClientRect();
-      const width = Math.round(box.width);
-      const height = Math.round(box.height);
-      if (this.applySize(width, height) === 'resized' && this.module) {
-        this.deliver(() => this.module._yox_input_resized(width, height));
-      }
+      return this.applySize(Math.round(box.width), Math.round(box.height));
     }
 
     chooseFile(extensions) {
