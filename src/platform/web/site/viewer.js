@@ -818,22 +818,29 @@
       for (let i = 0; i < lines.length; i += 3) {
         const [start, end, level] = [lines[i], lines[i + 1], lines[i + 2]];
         const line = document.createElement(level > 0 ? `h${level}` : 'p');
-        let at = start;
+        // The line's parts: its text as few nodes as its marks allow.
+        let plain = '';
         let marked = null;
         let marksThere = 0;
+        let at = start;
+        const flush = () => {
+          if (plain) line.append(plain);
+          plain = '';
+        };
         for (; run < runs.length && runs[run] < end; run += 3) {
           const [runStart, runEnd, marks] = [runs[run], runs[run + 1], runs[run + 2]];
           if (runStart > at) {
-            line.append(text.slice(at, runStart));
+            plain += text.slice(at, runStart);
             marked = null;
           }
           const part = text.slice(runStart, runEnd);
           if (marks === 0) {
-            line.append(part);
+            plain += part;
             marked = null;
           } else if (marked && marks === marksThere) {
             marked.append(part);
           } else {
+            flush();
             let outer = null;
             let inner = null;
             for (const [mark, tag] of TEXT_MARKS) {
@@ -849,7 +856,8 @@
           }
           at = runEnd;
         }
-        if (end > at) line.append(text.slice(at, end));
+        plain += text.slice(at, end);
+        flush();
         elements.push(line);
       }
       $('yox-page-text').replaceChildren(...elements);
