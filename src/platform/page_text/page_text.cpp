@@ -1,6 +1,8 @@
 #include "platform/page_text/page_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -30,26 +32,56 @@ void PageText::Runs::append(const Runs& from, const Run& run) {
   advances.insert(advances.end(), begin, begin + static_cast<std::ptrdiff_t>(run.count));
 }
 
+namespace {
+
+// The character told for each byte: a byte without one is U+FFFD.
+constexpr std::array<char16_t, 256> TOLD_CHARS = [] {
+  std::array<char16_t, 256> chars{};
+  for (std::size_t b = 0; b < chars.size(); ++b)
+    chars[b] = windows1252Char(static_cast<std::uint8_t>(b)).value_or(u'\uFFFD');
+  return chars;
+}();
+
+// char_traits<char16_t> compares one character at a time; a family is
+// compared for every run drawn.
+bool sameFamily(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
+std::u16string_view PageText::keptFamily(std::u16string_view family) {
+  if (family.empty()) return {};
+  // Most runs are drawn in the face of the run before them.
+  if (lastFamily_ < families_.size() && sameFamily(*families_[lastFamily_], family))
+    return *families_[lastFamily_];
+  for (lastFamily_ = 0; lastFamily_ < families_.size(); ++lastFamily_) {
+    if (sameFamily(*families_[lastFamily_], family)) return *families_[lastFamily_];
+  }
+  families_.push_back(std::make_unique<const std::u16string>(family));
+  return *families_.back();
+}
+
 void PageText::addRun(const TextDraw& text, const FaceMetrics& face, RunLook look,
                       ClientSize client) {
   if (text.bytes.empty()) return;
-  const std::size_t first = drawing_.chars.size();
   std::int64_t width = 0;
-  for (const std::uint8_t b : text.bytes) {
-    // One character per byte, so that every character has its box.
-    drawing_.chars.push_back(windows1252Char(b).value_or(u'\uFFFD'));
-    const std::int32_t advance = face.advances[b];
-    drawing_.advances.push_back(advance);
-    width += advance;
-  }
+  for (const std::uint8_t b : text.bytes) width += face.advances[b];
   const auto clampedWidth = static_cast<std::int32_t>(
       std::min<std::int64_t>(width, std::numeric_limits<std::int32_t>::max() / 2));
   const TextBox cell{text.x, text.y, clampedWidth, face.cellHeight};
-  if (!cell.intersects(TextBox{0, 0, client.width, client.height})) {
-    drawing_.chars.resize(first);
-    drawing_.advances.resize(first);
-    return;
+  if (!cell.intersects(TextBox{0, 0, client.width, client.height})) return;
+  // One character per byte, so that every character has its box.
+  const std::size_t first = drawing_.chars.size();
+  drawing_.chars.resize(first + text.bytes.size());
+  drawing_.advances.resize(first + text.bytes.size());
+  for (std::size_t i = 0; i < text.bytes.size(); ++i) {
+    const std::uint8_t b = text.bytes[i];
+    drawing_.chars[first + i] = TOLD_CHARS[b];
+    drawing_.advances[first + i] = face.advances[b];
   }
+  look.family = keptFamily(look.family);
   look.pixelSize = face.pixelSize;
   look.textColor = text.textColor;
   look.backColor.reset();

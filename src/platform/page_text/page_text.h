@@ -20,8 +20,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,9 +45,12 @@ struct TextBox {
 
 // What a run was drawn with, as its text attributes tell it.
 struct RunLook {
-  std::u16string family;  // the family of the face that draws it; empty if none does
-  int pixelSize = 0;      // the em, in pixels
-  int weight = 0;         // as the logical font asked for it
+  // The family of the face that draws it; empty if none does. The page
+  // keeps one copy of each family that it is given and its runs' looks
+  // view that copy, so that a run costs no string of its own.
+  std::u16string_view family;
+  int pixelSize = 0;  // the em, in pixels
+  int weight = 0;     // as the logical font asked for it
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
@@ -69,7 +74,8 @@ class PageText {
   // A run as the host draws it: at the place of `text`, with the cell
   // height and the advances of `face`. `look` holds what the host knows of
   // the run's font (family, weight, slant, lines, heading level); its size
-  // and colours are taken here from `face` and `text`.
+  // and colours are taken here from `face` and `text`, and its family need
+  // only last the call.
   void addRun(const TextDraw& text, const FaceMetrics& face, RunLook look,
               ClientSize client);
   // Ends a paint of `painted` (client coordinates) in a client area of the
@@ -154,6 +160,7 @@ class PageText {
   };
   void compose();
   int newCaret(Move move) const;
+  std::u16string_view keptFamily(std::u16string_view family);
 
   Runs drawing_;
   Runs shown_;
@@ -168,6 +175,11 @@ class PageText {
   int caret_ = 0;
   int previousCaret_ = 0;
   std::optional<std::pair<int, int>> selection_;
+  // Every family a run was given, for as long as the page lives: a page
+  // draws in a handful of faces. Each string has a place of its own, so
+  // that the views stay valid while the list grows and when the page moves.
+  std::vector<std::unique_ptr<const std::u16string>> families_;
+  std::size_t lastFamily_ = 0;  // the one found last
 };
 
 }  // namespace platform

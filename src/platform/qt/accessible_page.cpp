@@ -224,7 +224,8 @@ QString textAttributes(const RunLook& look) {
   QString out;
   if (!look.family.empty()) {
     // The bridges split the list at these two.
-    QString family = QString::fromStdU16String(look.family);
+    QString family = QString::fromUtf16(look.family.data(),
+                                        static_cast<qsizetype>(look.family.size()));
     family.replace(u';', u' ').replace(u':', u' ');
     out += QStringLiteral("font-family:%1;").arg(family);
   }

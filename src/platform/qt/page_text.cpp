@@ -24,7 +24,9 @@ void PageText::addRun(const TextDraw& text, const HostFontObject& font, QSize cl
   if (!gathering_ || !font.face) return;
   const RealisedFace& face = *font.face;
   RunLook look;
-  look.family = face.family().toStdU16String();
+  const QStringView family(face.family());
+  look.family =
+      std::u16string_view(family.utf16(), static_cast<std::size_t>(family.size()));
   look.weight = face.weight();
   look.italic = face.italic();
   look.underline = font.underline;

@@ -112,5 +112,31 @@ TEST(PageText, LinesAndRunsCarryTheHeadingLevelsAndLooks) {
   EXPECT_EQ(runs[4].look->backColor, std::nullopt);
 }
 
+// A host hands each run the family of the face it drew with only for the
+// call (the Qt host lends its face's own string); the page keeps what it
+// was told after the face's string is gone, also when the page moves, and
+// a family it knows already takes no room again.
+TEST(PageText, KeepsTheFamiliesItIsToldBeyondTheCall) {
+  Page page;
+  for (const std::u16string_view name :
+       {u"Liberation Sans", u"Liberation Serif", u"Liberation Sans"}) {
+    RunLook look;
+    std::u16string lent(name);
+    look.family = lent;
+    page.add(5, 0, "ab", look);
+    lent.assign(lent.size(), u'#');
+  }
+  page.add(5, 16, "no face");
+  page.present();
+  PageText moved = std::move(page.text);
+  const std::vector<PageText::RunSpan>& runs = moved.runs();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].look->family, u"Liberation Sans");
+  EXPECT_EQ(runs[1].look->family, u"Liberation Serif");
+  EXPECT_EQ(runs[2].look->family, u"Liberation Sans");
+  EXPECT_EQ(runs[0].look->family.data(), runs[2].look->family.data());
+  EXPECT_TRUE(runs[3].look->family.empty());
+}
+
 }  // namespace
 }  // namespace platform

@@ -323,8 +323,7 @@ TEST(PageText, EachRunKeepsTheLookItWasDrawnWith) {
   const PageText::LookRange title = page.lookAt(3);
   ASSERT_NE(title.look, nullptr);
   EXPECT_EQ(std::pair(title.start, title.end), std::pair(0, 6));
-  EXPECT_EQ(QString::fromStdU16String(title.look->family),
-            PageRuns::font(40, FW_BOLD).face->family());
+  EXPECT_EQ(QStringView(title.look->family), PageRuns::font(40, FW_BOLD).face->family());
   EXPECT_FALSE(title.look->family.empty());
   EXPECT_EQ(title.look->pixelSize, heading.face->pixelSize());
   EXPECT_EQ(title.look->weight, FW_BOLD);
