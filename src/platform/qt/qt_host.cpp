@@ -27,6 +27,7 @@
 #include "platform/qt/display_probe.h"
 #include "platform/qt/file_chooser.h"
 #include "platform/qt/font_table.h"
+#include "platform/qt/fontconfig_warm_up.h"
 #include "platform/qt/foreign_destroy_watch.h"
 #include "platform/qt/host_window.h"
 #include "platform/qt/message_box.h"
@@ -62,10 +63,14 @@ class DepthScope {
 
 class QtHost final : public Host, private WindowInput {
  public:
-  QtHost(std::unique_ptr<QApplication> ownApplication, const QtHostOptions& options);
+  QtHost(std::unique_ptr<FontconfigWarmUp> warmUp,
+         std::unique_ptr<QApplication> ownApplication, const QtHostOptions& options);
   ~QtHost() override;
 
-  HostFont createFont(const LOGFONT& lf) override { return fonts_->create(lf); }
+  HostFont createFont(const LOGFONT& lf) override {
+    fontconfigReady();
+    return fonts_->create(lf);
+  }
   void deleteFont(HostFont font) override { fonts_->remove(font); }
   TextExtent measureText(HostFont font, std::span<const std::uint8_t> bytes) override;
 
@@ -105,6 +110,10 @@ class QtHost final : public Host, private WindowInput {
   void repaintRequested(HostWindow window) override;
 
   HostWindowWidget* find(HostWindow window) const;
+  // Before anything that makes Qt ask fontconfig for fonts.
+  void fontconfigReady() {
+    if (warmUp_) warmUp_->wait();
+  }
   // Runs a call into the core that the user's input started, and lets a
   // modal dialog that is running serve what it left pending.
   template <typename Call>
@@ -116,6 +125,7 @@ class QtHost final : public Host, private WindowInput {
   void tearDown();
   void leaveToProcessEnd();
 
+  std::unique_ptr<FontconfigWarmUp> warmUp_;
   std::unique_ptr<QApplication> ownApplication_;
   QtHostOptions options_;
   QIcon icon_;
@@ -138,8 +148,10 @@ class QtHost final : public Host, private WindowInput {
   bool tornDown_ = false;
 };
 
-QtHost::QtHost(std::unique_ptr<QApplication> ownApplication, const QtHostOptions& options)
-    : ownApplication_(std::move(ownApplication)),
+QtHost::QtHost(std::unique_ptr<FontconfigWarmUp> warmUp,
+               std::unique_ptr<QApplication> ownApplication, const QtHostOptions& options)
+    : warmUp_(std::move(warmUp)),
+      ownApplication_(std::move(ownApplication)),
       options_(options),
       icon_(programIcon(options_.iconImage)),
       context_(std::make_unique<QObject>()) {
@@ -148,7 +160,10 @@ QtHost::QtHost(std::unique_ptr<QApplication> ownApplication, const QtHostOptions
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (!options_.offscreen && !icon_.isNull()) QGuiApplication::setWindowIcon(icon_);
-  if (options_.metricFonts == MetricFonts::Ensure) ensureMetricFonts();
+  if (options_.metricFonts == MetricFonts::Ensure) {
+    fontconfigReady();
+    ensureMetricFonts();
+  }
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     destroyWatch_ = std::make_unique<ForeignDestroyWatch>(
         [this](quintptr nativeId) { nativeWindowDestroyed(nativeId); });
@@ -173,6 +188,7 @@ QtHost::~QtHost() { tearDown(); }
 void QtHost::tearDown() {
   if (tornDown_) return;
   tornDown_ = true;
+  fontconfigReady();
   if (processEnding) {
     leaveToProcessEnd();
     return;
@@ -306,6 +322,9 @@ void QtHost::setDocumentName(HostWindow window, const std::string& name) {
 }
 
 void QtHost::setMenu(HostWindow window, const MenuData& menu) {
+  // A menu bar is the first text of a window: its height is that of
+  // Qt's menu font.
+  fontconfigReady();
   DepthScope reshape(reshapeDepth_);
   if (HostWindowWidget* widget = find(window)) widget->setMenuData(menu);
 }
@@ -346,6 +365,7 @@ void QtHost::waitForInput() {
 }
 
 std::optional<std::string> QtHost::chooseFile(const FileChooserRequest& request) {
+  fontconfigReady();
   DepthScope modal(modalDepth_);
   schedulePump();
   return runFileChooser(find(request.owner), request);
@@ -360,6 +380,7 @@ void QtHost::messageBox(HostWindow owner, const std::string& text,
     std::cerr << text << '\n' << std::flush;
     return;
   }
+  fontconfigReady();
   DepthScope modal(modalDepth_);
   schedulePump();
   runMessageBox(find(owner), text, caption, style);
@@ -529,8 +550,12 @@ std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& op
   (void)hasHost();
   static const bool endNoted = std::atexit(&noteProcessEnding) == 0;
   (void)endNoted;
+  std::unique_ptr<FontconfigWarmUp> warmUp;
   std::unique_ptr<QApplication> ownApplication;
   if (QCoreApplication::instance() == nullptr) {
+    // Fontconfig's files are read while Qt connects to the display; a
+    // host made inside a running application finds them read already.
+    warmUp = std::make_unique<FontconfigWarmUp>();
     if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (programName == nullptr) {
       programName = new std::string(std::filesystem::path(argv[0]).filename().string());
@@ -539,7 +564,7 @@ std::unique_ptr<Host> makeQtHost(int& argc, char** argv, const QtHostOptions& op
     ownApplication = std::make_unique<QApplication>(argc, argv);
     sayXlibConnectionLoss(&sayDisplayLost);
   }
-  return std::make_unique<QtHost>(std::move(ownApplication), options);
+  return std::make_unique<QtHost>(std::move(warmUp), std::move(ownApplication), options);
 }
 
 }  // namespace platform::qt
