@@ -30,6 +30,7 @@
 #include "platform/qt/fontconfig_warm_up.h"
 #include "platform/qt/foreign_destroy_watch.h"
 #include "platform/qt/host_window.h"
+#include "platform/qt/lazy_icon_style.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/metric_fonts.h"
 #include "platform/qt/program_icon.h"
@@ -159,6 +160,9 @@ QtHost::QtHost(std::unique_ptr<FontconfigWarmUp> warmUp,
     QGuiApplication::setDesktopFileName(QString::fromStdString(options_.desktopId));
   }
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  if (dynamic_cast<LazyIconStyle*>(QApplication::style()) == nullptr) {
+    QApplication::setStyle(new LazyIconStyle(QApplication::style()));
+  }
   if (!options_.offscreen && !icon_.isNull()) QGuiApplication::setWindowIcon(icon_);
   if (options_.metricFonts == MetricFonts::Ensure) {
     fontconfigReady();

@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "platform/core.h"
@@ -83,6 +86,30 @@ TEST_F(HostWindow, MenuShowsMnemonicsAndHintAndPostsCommands) {
   ASSERT_FALSE(taken.empty());
   EXPECT_EQ(taken.front().message, WM_COMMAND);
   EXPECT_EQ(taken.front().wParam, 109);
+}
+
+TEST_F(HostWindow, AMenuBarTooNarrowForItsMenusShowsTheStylesExtensionButton) {
+  const HWND hwnd =
+      makeWindow(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 16, 24, 16, 240);
+  attachFileMenu(hwnd);
+  processQtEvents();
+  auto* menuBar = widgetOf(hwnd).findChild<QMenuBar*>(QStringLiteral("yoxMenuBar"));
+  ASSERT_NE(menuBar, nullptr);
+  auto* extension =
+      menuBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+  ASSERT_NE(extension, nullptr);
+  EXPECT_TRUE(extension->isVisible());
+  // The icon that the style gives a bar asking with its options, as Qt's
+  // own widgets other than the bar ask for it.
+  QStyleOption option;
+  option.initFrom(menuBar);
+  const QIcon expected = menuBar->style()->standardIcon(
+      QStyle::SP_ToolBarHorizontalExtensionButton, &option, menuBar);
+  const QSize size = extension->iconSize();
+  const QImage shown = extension->icon().pixmap(size).toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown, expected.pixmap(size).toImage());
+  EXPECT_FALSE(extension->grab().toImage().isNull());
 }
 
 TEST_F(HostWindow, CloseButtonPostsACloseRequestAndTheWindowStays) {
