@@ -27,7 +27,14 @@ set(yox_suspending_functions
   win16::GetMessage* win16::GetOpenFileName* win16::MessageBox*)
 list(JOIN yox_suspending_functions "\",\"" yox_suspending_json)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/suspending_functions.json "[\"${yox_suspending_json}\"]\n")
+# The program's JavaScript is compiled as it arrives, away from the page's
+# thread, rather than function by function when first called: nearly all of
+# it runs before the first page (web_eager_compile.js is V8's hint for that,
+# and has to be the file's first line).
+set(yox_eager_compile ${CMAKE_CURRENT_SOURCE_DIR}/web_eager_compile.js)
+set_property(TARGET yoxview_web APPEND PROPERTY LINK_DEPENDS ${yox_eager_compile})
 target_link_options(yoxview_web PRIVATE
+  --extern-pre-js=${yox_eager_compile}
   -sMODULARIZE=1 -sEXPORT_NAME=createYoxview -sENVIRONMENT=web
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
   -sASYNCIFY_ADD=@${CMAKE_CURRENT_BINARY_DIR}/suspending_functions.json

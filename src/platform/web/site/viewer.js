@@ -1,10 +1,13 @@
+//# allFunctionsCalledOnLoad
 // The page of the viewer in a browser: the window that the web host shows
 // (menu bar, client area, scroll bar), the drawing of its canvas, the
 // dialogs, the text for screen readers, and the start and end of the
 // program (yoxview.js, made by the build). The program calls the page's
 // methods as Module.yoxPage; the page hands input in through the program's
 // exported yox_input_* functions, and only while the program is suspended
-// (waiting for input, or in a dialog).
+// (waiting for input, or in a dialog). The first line asks the browser to
+// compile the whole script as it arrives, away from the page's thread: all
+// of it but the handling of input runs before the first page.
 'use strict';
 
 (() => {
