@@ -982,6 +982,17 @@
     let ended = false;
     const module = await createYoxview({
       yoxPage: page,
+      // A fresh instance of the module that index.html compiled; its
+      // imports are this run's.
+      instantiateWasm: (imports, receive) => {
+        Promise.resolve(yoxProgram)
+          .then((program) => WebAssembly.instantiate(program, imports))
+          .then((instance) => receive(instance), () => {
+            if (!ended) page.programEnded('The program', null);
+            ended = true;
+          });
+        return {};
+      },
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
       onAbort: () => {
@@ -989,7 +1000,6 @@
         ended = true;
       },
     });
-    page.module = module;
     const bytes = await documentBytes;
     if (bytes !== null && bytes !== undefined) {
       try {
@@ -1001,6 +1011,10 @@
         // A name that cannot be a file here is one the program cannot open.
       }
     }
+    // The page takes the program's input from here on: a size that the
+    // browser reported before (of the window not yet shown) is one that
+    // the program measures itself when it makes its window.
+    page.module = module;
     page.state = 'running';
     module.callMain([]);
   }
