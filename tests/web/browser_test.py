@@ -8,6 +8,7 @@ Each CASE is one ctest test (tests/web/CMakeLists.txt); `list` prints them.
 """
 
 import argparse
+import base64
 import json
 import os
 import shutil
@@ -18,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "testing")]
-from chromium import Chromium, SiteServer  # noqa: E402
+from chromium import Chromium, ProtocolError, SiteServer  # noqa: E402
 from png_pixels import decode_png  # noqa: E402
 
 # The page's ink agrees with yoxrender's by the measure of the host
@@ -697,6 +698,44 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         b.wait_for("performance.getEntriesByName('yoxview: first page').length > 0")
         viewer.settle()
         check(len(viewer.paints()) == 2, f"{len(viewer.paints())} paints in all, not 2")
+        size = viewer.last_paint()
+        compare_page(run, viewer, "tour.yox", size["width"], size["height"], 0)
+    finally:
+        viewer.close()
+
+
+@case
+def the_program_starts_where_the_server_does_not_type_webassembly(run):
+    """A server that sends the program as plain bytes (not application/wasm,
+    which compiling it as it arrives needs) still serves a viewer that
+    starts and draws the page as yoxrender does."""
+    viewer = Viewer(run)
+    b = viewer.browser
+    try:
+        b.call("Fetch.enable", {"patterns": [{"urlPattern": "*yoxview.wasm*",
+                                              "requestStage": "Response"}]})
+        b.call("Page.navigate", {"url": run.server.url("index.html?doc=corpus/tour.yox&trace")})
+        retyped = 0
+        deadline = time.monotonic() + 20
+        while not b.evaluate("performance.getEntriesByName('yoxview: first page').length"):
+            check(time.monotonic() < deadline, f"no first page ({retyped} responses retyped)")
+            try:
+                paused = b.wait_event("Fetch.requestPaused", timeout=0.2)
+            except ProtocolError:
+                continue
+            body = b.call("Fetch.getResponseBody", {"requestId": paused["requestId"]})
+            headers = [h for h in paused.get("responseHeaders", [])
+                       if h["name"].lower() != "content-type"]
+            b.call("Fetch.fulfillRequest", {
+                "requestId": paused["requestId"], "responseCode": paused["responseStatusCode"],
+                "responseHeaders": headers + [{"name": "Content-Type",
+                                               "value": "application/octet-stream"}],
+                "body": body["body"] if body["base64Encoded"] else
+                base64.b64encode(body["body"].encode()).decode()})
+            retyped += 1
+        check(retyped > 0, "the program was not fetched through the retyping server")
+        check(not viewer.state()["ended"], "the program ended")
+        viewer.settle()
         size = viewer.last_paint()
         compare_page(run, viewer, "tour.yox", size["width"], size["height"], 0)
     finally:
