@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 #include <vector>
 
 namespace yox::app {
@@ -151,9 +152,13 @@ std::string quotedName(std::string_view name) {
   if (name.empty()) return "''";
   std::vector<Piece> pieces;
   {
-    const CallersCharacters characters;
+    // Only a byte from 128 on is read in the caller's character set: loading
+    // it opens and maps the locale's files, which an ASCII name (most names,
+    // and every message a run prepares) does not need.
+    std::optional<CallersCharacters> characters;
     for (std::size_t at = 0; at < name.size();) {
       const auto byte = static_cast<unsigned char>(name[at]);
+      if (byte >= 0x80 && !characters) characters.emplace();
       pieces.push_back(byte < 0x80 ? asciiPiece(name, at) : widePiece(name, at));
       at += pieces.back().length;
     }
