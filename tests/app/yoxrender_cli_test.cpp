@@ -269,7 +269,9 @@ constexpr const char* PAGE =
 
 // yoxrender needs no desktop toolkit at all, and a run that writes a PNG
 // page (or nothing) maps none of cairo's libraries: only PDF and SVG pages
-// load them, through the module of the vector writers.
+// load them, through the module of the vector writers. Nor does it map
+// fontconfig, when every face is found where its package put it (cairo
+// itself links it for the vector pages).
 TEST_F(YoxrenderTest, LinksNoToolkitAndLoadsCairoOnlyForVectorPages) {
   const RunResult ldd = shell(std::string("ldd '") + YOXRENDER_PATH + "'");
   ASSERT_EQ(ldd.status, 0);
@@ -287,6 +289,9 @@ TEST_F(YoxrenderTest, LinksNoToolkitAndLoadsCairoOnlyForVectorPages) {
     const RunResult r = run({"-o", file(name).string(), doc}, {"env", "LD_DEBUG=libs"});
     EXPECT_EQ(r.status, 0) << name;
     EXPECT_EQ(r.err.find("libcairo.so") != std::string::npos, loadsCairo) << name;
+    if (!loadsCairo) {
+      EXPECT_EQ(r.err.find("libfontconfig.so"), std::string::npos) << name;
+    }
     EXPECT_TRUE(fs::is_regular_file(file(name))) << name;
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/fonts/font_files.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -71,55 +72,95 @@ std::string packagedFile(const KnownFace& k, std::size_t style) {
   return {};
 }
 
-// Fontconfig's configuration and font list, loaded on the first question and
-// given back at the end of the process.
+// Fontconfig, loaded with its configuration and font list on the first
+// question: a process that finds every face where its package put it (every
+// yoxrender run on a machine with the faces installed) then never maps the
+// library and its own dependencies, which costs more than a thumbnail's
+// drawing. Without the library nothing can be asked, as when its
+// configuration cannot be loaded. The library stays loaded to the end.
 class FontconfigSession {
  public:
-  FontconfigSession() : config_(FcInitLoadConfigAndFonts()) {}
+  FontconfigSession() {
+    library_ = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr || !bind()) return;
+    config_ = initLoadConfigAndFonts();
+  }
   ~FontconfigSession() {
-    if (config_ != nullptr) FcConfigDestroy(config_);
+    if (config_ != nullptr) configDestroy(config_);
   }
   FontconfigSession(const FontconfigSession&) = delete;
   FontconfigSession& operator=(const FontconfigSession&) = delete;
   FcConfig* config() const { return config_; }
 
+  decltype(&FcInitLoadConfigAndFonts) initLoadConfigAndFonts = nullptr;
+  decltype(&FcConfigDestroy) configDestroy = nullptr;
+  decltype(&FcPatternCreate) patternCreate = nullptr;
+  decltype(&FcPatternDestroy) patternDestroy = nullptr;
+  decltype(&FcPatternAddString) patternAddString = nullptr;
+  decltype(&FcPatternAddInteger) patternAddInteger = nullptr;
+  decltype(&FcPatternGetString) patternGetString = nullptr;
+  decltype(&FcPatternGetInteger) patternGetInteger = nullptr;
+  decltype(&FcConfigSubstitute) configSubstitute = nullptr;
+  decltype(&FcDefaultSubstitute) defaultSubstitute = nullptr;
+  decltype(&FcFontMatch) fontMatch = nullptr;
+
  private:
-  FcConfig* config_;
+  template <typename Function>
+  bool find(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(::dlsym(library_, name));
+    return function != nullptr;
+  }
+  bool bind() {
+    return find(initLoadConfigAndFonts, "FcInitLoadConfigAndFonts") &&
+           find(configDestroy, "FcConfigDestroy") &&
+           find(patternCreate, "FcPatternCreate") &&
+           find(patternDestroy, "FcPatternDestroy") &&
+           find(patternAddString, "FcPatternAddString") &&
+           find(patternAddInteger, "FcPatternAddInteger") &&
+           find(patternGetString, "FcPatternGetString") &&
+           find(patternGetInteger, "FcPatternGetInteger") &&
+           find(configSubstitute, "FcConfigSubstitute") &&
+           find(defaultSubstitute, "FcDefaultSubstitute") &&
+           find(fontMatch, "FcFontMatch");
+  }
+
+  void* library_ = nullptr;
+  FcConfig* config_ = nullptr;
 };
 
 // Fontconfig's best match for a family, kept only when the match is of that
 // family: its nearest face of another family would measure differently.
 FontFile askFontconfig(const std::string& family, const FaceRequest& r) {
   FontFile found;
-  static FontconfigSession session;
-  FcConfig* config = session.config();
+  static FontconfigSession fc;
+  FcConfig* config = fc.config();
   if (config == nullptr) return found;
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = fc.patternCreate();
   if (pattern == nullptr) return found;
-  FcPatternAddString(pattern, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT,
-                      r.weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT,
-                      r.slant == FontSlant::Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc.patternAddString(pattern, FC_FAMILY,
+                      reinterpret_cast<const FcChar8*>(family.c_str()));
+  fc.patternAddInteger(pattern, FC_WEIGHT,
+                       r.weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  fc.patternAddInteger(pattern, FC_SLANT,
+                       r.slant == FontSlant::Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  fc.configSubstitute(config, pattern, FcMatchPattern);
+  fc.defaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPattern* match = fc.fontMatch(config, pattern, &result);
   if (match != nullptr) {
     FcChar8* matchedFamily = nullptr;
     FcChar8* file = nullptr;
     int index = 0;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
+    if (fc.patternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
         sameName(reinterpret_cast<const char*>(matchedFamily), family.c_str()) &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        fc.patternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      fc.patternGetInteger(match, FC_INDEX, 0, &index);
       found.path = reinterpret_cast<const char*>(file);
       found.index = index;
     }
-    FcPatternDestroy(match);
+    fc.patternDestroy(match);
   }
-  FcPatternDestroy(pattern);
+  fc.patternDestroy(pattern);
   return found;
 }
 
