@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <new>
 #include <span>
 #include <vector>
+
+#include "platform/raster/populated_memory.h"
 
 namespace platform::raster {
 
@@ -23,6 +25,10 @@ constexpr std::size_t IDAT_BYTES = 64 * 1024;
 // the time of a page and cost 200 KB more.
 constexpr int DEFLATE_LEVEL = 1;
 constexpr std::size_t LEVEL_BUFFER_BYTES = ISAL_DEF_LVL1_SMALL;
+
+constexpr std::size_t alignedUp(std::size_t bytes) {
+  return (bytes + 63) & ~std::size_t{63};
+}
 
 void putBigEndian(std::uint8_t* out, std::uint32_t value) {
   out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -63,16 +69,16 @@ bool encodePng(PageImage& image, ByteSink& sink,
     return false;
   }
 
-  // The encoder's buffers are left as the allocator gives them: ISA-L sets
-  // what it reads, and a page untouched is a page fault saved.
-  const auto stream = std::make_unique_for_overwrite<isal_zstream>();
-  isal_deflate_init(stream.get());
-  const auto levelBuffer =
-      std::make_unique_for_overwrite<std::uint8_t[]>(LEVEL_BUFFER_BYTES);
-  const auto outBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(IDAT_BYTES);
-  const std::span<std::uint8_t> out(outBuffer.get(), IDAT_BYTES);
+  // The stream's state, its level buffer and the output buffer, in one
+  // block: nearly all of their pages are written on a page of text.
+  constexpr std::size_t LEVEL_BUFFER_AT = alignedUp(sizeof(isal_zstream));
+  constexpr std::size_t OUT_AT = alignedUp(LEVEL_BUFFER_AT + LEVEL_BUFFER_BYTES);
+  const PopulatedMemory memory(OUT_AT + IDAT_BYTES);
+  auto* const stream = new (memory.data()) isal_zstream;
+  isal_deflate_init(stream);
+  const std::span<std::uint8_t> out(memory.data() + OUT_AT, IDAT_BYTES);
   stream->level = DEFLATE_LEVEL;
-  stream->level_buf = levelBuffer.get();
+  stream->level_buf = memory.data() + LEVEL_BUFFER_AT;
   stream->level_buf_size = static_cast<std::uint32_t>(LEVEL_BUFFER_BYTES);
   stream->gzip_flag = IGZIP_ZLIB;
   stream->flush = NO_FLUSH;
@@ -92,7 +98,7 @@ bool encodePng(PageImage& image, ByteSink& sink,
         stream->next_out = out.data();
         stream->avail_out = static_cast<std::uint32_t>(out.size());
       }
-      if (isal_deflate(stream.get()) != COMP_OK) return false;
+      if (isal_deflate(stream) != COMP_OK) return false;
     } while (stream->avail_in > 0 ||
              (last && stream->internal_state.state != ZSTATE_END));
     if (last || !image.nextBand()) break;
