@@ -18,6 +18,14 @@
 
 namespace platform::raster {
 
+namespace {
+
+// What a host that ends the process leaves to the kernel (exitProcess),
+// kept where a leak checker still finds it.
+const void* leftToTheEnd = nullptr;
+
+}  // namespace
+
 struct RasterHost::State {
   struct Window {
     WindowSpec spec;
@@ -164,6 +172,11 @@ void RasterHost::exitProcess(int status) {
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
+  // The faces, their font files, the glyphs and the pages are left to the
+  // kernel, which takes the whole address space back at once: closing them
+  // first would unmap every font file and page list by itself and free
+  // each glyph and face record, for nothing a process about to end needs.
+  leftToTheEnd = state_.release();
   std::exit(status);
 }
 
