@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/gdi.h"
+#include "platform/raster/populated_memory.h"
 
 namespace platform::raster {
 
@@ -23,11 +24,6 @@ std::uint8_t over(std::uint8_t source, std::uint8_t dest, std::uint8_t a) {
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
 
-int rowsPerBand(std::size_t stride, int height) {
-  return static_cast<int>(std::clamp<std::size_t>(PageImage::BAND_BYTES / stride, 1,
-                                                  static_cast<std::size_t>(height)));
-}
-
 }  // namespace
 
 PageImage::PageImage(ClientSize page, ClientSize pixels)
@@ -35,17 +31,22 @@ PageImage::PageImage(ClientSize page, ClientSize pixels)
       height_(std::max<int>(pixels.height, 1)),
       scaleX_(static_cast<double>(width_) / std::max<int>(page.width, 1)),
       scaleY_(static_cast<double>(height_) / std::max<int>(page.height, 1)),
-      stride_(1 + 3 * static_cast<std::size_t>(width_)),
-      rowsPerBand_(rowsPerBand(stride_, height_)),
-      bandRows_(rowsPerBand_),
-      // Zeroed: the filter bytes are 0 (none).
-      bytes_(stride_ * static_cast<std::size_t>(rowsPerBand_)) {}
+      stride_(1 + 3 * static_cast<std::size_t>(width_)) {
+  rowsPerBand_ = static_cast<int>(std::clamp<std::size_t>(
+      BAND_BYTES / stride_, 1, static_cast<std::size_t>(height_)));
+  bandRows_ = rowsPerBand_;
+  // Zeroed by the allocator: the filter bytes are 0 (none).
+  bytes_.reset(static_cast<std::uint8_t*>(std::calloc(stride_, bandRows_)));
+  if (!bytes_) throw std::bad_alloc();
+  // Every byte of the band is written for each band.
+  populate(bytes_.get(), stride_ * static_cast<std::size_t>(bandRows_));
+}
 
 bool PageImage::nextBand() {
   if (bandEnd() >= height_) return false;
   bandTop_ = bandEnd();
   bandRows_ = std::min(rowsPerBand_, height_ - bandTop_);
-  std::fill_n(bytes_.data(), stride_ * static_cast<std::size_t>(bandRows_), 0);
+  std::fill_n(bytes_.get(), stride_ * static_cast<std::size_t>(bandRows_), 0);
   return true;
 }
 

@@ -17,7 +17,6 @@
 
 #include "platform/host.h"
 #include "platform/raster/glyph_strike.h"
-#include "platform/raster/populated_memory.h"
 
 namespace platform::raster {
 
@@ -52,23 +51,25 @@ class PageImage {
 
   // The band's rows as the PNG's image data holds them before compression.
   std::span<const std::uint8_t> pngRows() const {
-    return {bytes_.data(), stride_ * static_cast<std::size_t>(bandRows_)};
+    return {bytes_.get(), stride_ * static_cast<std::size_t>(bandRows_)};
   }
 
  private:
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+
   // The start of row `y` of the image, which must be in the band.
   std::uint8_t* row(int y) const {
-    return bytes_.data() + static_cast<std::size_t>(y - bandTop_) * stride_;
+    return bytes_.get() + static_cast<std::size_t>(y - bandTop_) * stride_;
   }
   int bandEnd() const { return bandTop_ + bandRows_; }
 
   int width_, height_;
+  int bandTop_ = 0, bandRows_ = 0, rowsPerBand_ = 0;
   double scaleX_, scaleY_;
   std::size_t stride_;
-  int rowsPerBand_;
-  int bandTop_ = 0, bandRows_;
-  // Every byte of the band is written for each band.
-  PopulatedMemory bytes_;
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
 
 }  // namespace platform::raster

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <span>
 #include <vector>
@@ -73,12 +74,13 @@ bool encodePng(PageImage& image, ByteSink& sink,
   // block: nearly all of their pages are written on a page of text.
   constexpr std::size_t LEVEL_BUFFER_AT = alignedUp(sizeof(isal_zstream));
   constexpr std::size_t OUT_AT = alignedUp(LEVEL_BUFFER_AT + LEVEL_BUFFER_BYTES);
-  const PopulatedMemory memory(OUT_AT + IDAT_BYTES);
-  auto* const stream = new (memory.data()) isal_zstream;
+  const auto memory = std::make_unique_for_overwrite<std::uint8_t[]>(OUT_AT + IDAT_BYTES);
+  populate(memory.get(), OUT_AT + IDAT_BYTES);
+  auto* const stream = new (memory.get()) isal_zstream;
   isal_deflate_init(stream);
-  const std::span<std::uint8_t> out(memory.data() + OUT_AT, IDAT_BYTES);
+  const std::span<std::uint8_t> out(memory.get() + OUT_AT, IDAT_BYTES);
   stream->level = DEFLATE_LEVEL;
-  stream->level_buf = memory.data() + LEVEL_BUFFER_AT;
+  stream->level_buf = memory.get() + LEVEL_BUFFER_AT;
   stream->level_buf_size = static_cast<std::uint32_t>(LEVEL_BUFFER_BYTES);
   stream->gzip_flag = IGZIP_ZLIB;
   stream->flush = NO_FLUSH;

@@ -1,18 +1,20 @@
 #include "platform/raster/populated_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
-#include <new>
+#include <cstdint>
 
 namespace platform::raster {
 
-PopulatedMemory::PopulatedMemory(std::size_t bytes) : size_(bytes == 0 ? 1 : bytes) {
-  void* mapped = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  bytes_ = static_cast<std::uint8_t*>(mapped);
+void populate(void* bytes, std::size_t size) {
+  static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::uintptr_t first = (start + pageSize - 1) & ~(pageSize - 1);
+  const std::uintptr_t end = (start + size) & ~(pageSize - 1);
+  if (end > first) {
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  }
 }
-
-PopulatedMemory::~PopulatedMemory() { ::munmap(bytes_, size_); }
 
 }  // namespace platform::raster
