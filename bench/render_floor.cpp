@@ -67,6 +67,7 @@ void draw(PageImage& image, const yox::bench::FloorPlan& plan,
       image.fill(op.x, op.y, op.width, op.height, op.color);
     } else if (op.kind == Kind::Glyphs) {
       GlyphStrike& strike = *strikes[static_cast<std::size_t>(op.face)];
+      if (!image.mayInk(strike, op.y)) continue;
       for (const yox::bench::PlannedGlyph& glyph : op.glyphs) {
         image.drawGlyph(strike.mask(glyph.id), glyph.x, op.y, op.color);
       }

@@ -134,7 +134,12 @@ const GlyphMask& GlyphStrike::mask(std::uint32_t glyph) {
   FT_GlyphSlot slot = face_->glyph;
   const bool drawn = slot->format == FT_GLYPH_FORMAT_OUTLINE ? renderOutline(slot, mask)
                                                              : copyBitmap(slot, mask);
-  if (!drawn) mask = GlyphMask{};
+  if (!drawn) {
+    mask = GlyphMask{};
+  } else if (mask.width > 0 && mask.rows > 0) {
+    inkAbove_ = std::max(inkAbove_, mask.top);
+    inkBelow_ = std::max(inkBelow_, mask.rows - mask.top);
+  }
   return mask;
 }
 

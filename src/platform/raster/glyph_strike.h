@@ -36,6 +36,11 @@ class GlyphStrike {
   // Empty when FreeType cannot render the glyph at this size.
   const GlyphMask& mask(std::uint32_t glyph);
 
+  // The most rows that any mask rendered so far reaches above its glyph's
+  // baseline, and below it (the baseline's own row counted below).
+  int inkAbove() const { return inkAbove_; }
+  int inkBelow() const { return inkBelow_; }
+
  private:
   FT_Face face_;
   FT_Size size_ = nullptr;
@@ -52,6 +57,7 @@ class GlyphStrike {
   std::size_t glyphCount_ = 0;
   std::deque<GlyphMask> masks_;
   GlyphMask none_;
+  int inkAbove_ = 0, inkBelow_ = 0;
 };
 
 // The strikes that pages were drawn with, kept for the pages after them.

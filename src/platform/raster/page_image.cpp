@@ -67,12 +67,19 @@ void PageImage::fill(double x, double y, double width, double height, COLORREF c
   }
 }
 
+bool PageImage::mayInk(const GlyphStrike& strike, double baseline) const {
+  if (bandTop_ == 0) return true;
+  const double originY = baselineRow(baseline);
+  return originY + strike.inkBelow() > bandTop_ &&
+         originY - strike.inkAbove() < bandEnd();
+}
+
 void PageImage::drawGlyph(const GlyphMask& mask, double x, double baseline,
                           COLORREF color) {
   if (mask.width <= 0 || mask.rows <= 0) return;
   // The glyph's origin on a whole device pixel, as its mask was rendered.
   const double originX = std::floor(x * scaleX_ + 0.5);
-  const double originY = std::floor(baseline * scaleY_ + 0.5);
+  const double originY = baselineRow(baseline);
   if (std::abs(originX) > 1.0e9 || std::abs(originY) > 1.0e9) return;
   const int left = static_cast<int>(originX) + mask.left;
   const int top = static_cast<int>(originY) - mask.top;

@@ -10,6 +10,7 @@
 // smoothed, by the coverage that FreeType rendered for them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +23,10 @@ namespace platform::raster {
 
 class PageImage {
  public:
-  static constexpr std::size_t BAND_BYTES = 256 * 1024;
+  // With the runs that cannot reach a band passed over whole, a band of
+  // 64 KB draws a page in the time that one of 256 KB did, and the bytes of
+  // the band are part of the process's peak memory (bench/RESULTS.md).
+  static constexpr std::size_t BAND_BYTES = 64 * 1024;
 
   // A page of `page` pixels drawn into an image of `pixels` device pixels,
   // its first band all black until drawn. Throws std::bad_alloc when the
@@ -44,6 +48,12 @@ class PageImage {
   // A glyph whose origin is at (x, baseline) on the page, drawn by its
   // strike, which is made at this image's scale.
   void drawGlyph(const GlyphMask& mask, double x, double baseline, COLORREF color);
+  // Whether a run of glyphs on `baseline`, drawn by `strike`, may ink the
+  // band. In the page's first band it always may: that band looks up every
+  // glyph's mask, so that in the bands after it the strike's masks tell how
+  // far the run's ink reaches, and a run outside the band is passed over
+  // whole rather than glyph by glyph.
+  bool mayInk(const GlyphStrike& strike, double baseline) const;
   // A pen of the line's width from one end to the other: wide pens have
   // round ends; a one-pixel line leaves out its end point. Pixel centres
   // lie on the half pixel, as the original platform's did.
@@ -64,6 +74,10 @@ class PageImage {
     return bytes_.get() + static_cast<std::size_t>(y - bandTop_) * stride_;
   }
   int bandEnd() const { return bandTop_ + bandRows_; }
+  // The device row of a baseline, on which glyphs' masks are placed.
+  double baselineRow(double baseline) const {
+    return std::floor(baseline * scaleY_ + 0.5);
+  }
 
   int width_, height_;
   int bandTop_ = 0, bandRows_ = 0, rowsPerBand_ = 0;

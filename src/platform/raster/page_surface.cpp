@@ -127,6 +127,7 @@ void PageSurface::draw(PageImage& image, GlyphStrikes& strikes) const {
     } else if (const auto* run = std::get_if<Glyphs>(&operation)) {
       GlyphStrike& strike = strikes.strike(run->face->face, run->face->metrics.pixelSize,
                                            image.scaleX(), image.scaleY());
+      if (!image.mayInk(strike, run->baseline)) continue;
       for (const Glyph& glyph : glyphsOf(*run)) {
         image.drawGlyph(strike.mask(glyph.id), glyph.x, run->baseline, run->color);
       }
