@@ -35,11 +35,14 @@ PageImage::PageImage(ClientSize page, ClientSize pixels)
   rowsPerBand_ = static_cast<int>(std::clamp<std::size_t>(
       BAND_BYTES / stride_, 1, static_cast<std::size_t>(height_)));
   bandRows_ = rowsPerBand_;
-  // Zeroed by the allocator: the filter bytes are 0 (none).
-  bytes_.reset(static_cast<std::uint8_t*>(std::calloc(stride_, bandRows_)));
+  const std::size_t bytes = stride_ * static_cast<std::size_t>(bandRows_);
+  bytes_.reset(static_cast<std::uint8_t*>(std::malloc(bytes)));
   if (!bytes_) throw std::bad_alloc();
-  // Every byte of the band is written for each band.
-  populate(bytes_.get(), stride_ * static_cast<std::size_t>(bandRows_));
+  // Every byte of the band is written for each band; its pages are made
+  // present before the zeros are written, which would fault them in one by
+  // one. The filter bytes are 0 (none).
+  populate(bytes_.get(), bytes);
+  std::fill_n(bytes_.get(), bytes, 0);
 }
 
 bool PageImage::nextBand() {
