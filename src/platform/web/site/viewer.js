@@ -98,20 +98,13 @@
     return bytes;
   }
 
-  // The document that `?doc=NAME` names, from the page's own site only; null
-  // when there is none, so that the program finds no file of that name.
-  async function fetchDocument(name) {
-    let url;
+  // The bytes of the document that `?doc=NAME` names (the page's head asks
+  // for it, and for the first run has asked already); null when there is
+  // none.
+  async function fetchDocument(response) {
     try {
-      url = new URL(name, location.href);
-    } catch {
-      return null;
-    }
-    if (url.origin !== location.origin) return null;
-    try {
-      const response = await fetch(url);
-      if (!response.ok) return null;
-      return await readAtMost(response, DOCUMENT_BYTES_SEEN);
+      const got = await response;
+      return got ? await readAtMost(got, DOCUMENT_BYTES_SEEN) : null;
     } catch {
       return null;
     }
@@ -977,7 +970,11 @@
 
   async function start() {
     const request = requestOfAddress();
-    const documentBytes = request.documentName ? fetchDocument(request.documentName) : null;
+    // The first run takes the response that the page's head asked for.
+    const response = yoxFirstDocument ??
+      (request.documentName ? yoxFetchDocument(request.documentName) : null);
+    yoxFirstDocument = null;
+    const documentBytes = response ? fetchDocument(response) : null;
     const page = new Page(request);
     let ended = false;
     const module = await createYoxview({
