@@ -40,7 +40,10 @@ target_link_options(yoxview_web PRIVATE
   -sASYNCIFY_ADD=@${CMAKE_CURRENT_BINARY_DIR}/suspending_functions.json
   -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=callMain,FS
+  -sEXPORTED_RUNTIME_METHODS=callMain
+  # The program's files are the web host's own (platform/web/page_files),
+  # not emscripten's file system.
+  -sFILESYSTEM=0
   -Wl,--gc-sections)
 
 # The page with the program's icon, and the sample documents

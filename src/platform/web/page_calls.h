@@ -75,7 +75,7 @@ void waitForInput();
 void wake();
 // The browser's file chooser, offering the files whose names end as one of
 // `extensions` (".yox,.txt"; empty: every file); the chosen file's path in
-// the program's file system, or nothing when the user cancelled.
+// the program's files (page_files.h), or nothing when the user cancelled.
 std::optional<std::string> chooseFile(std::string_view extensions);
 // A modal box with the text, the caption and one OK button; returns when it
 // was acknowledged.

@@ -652,17 +652,16 @@
     // its own for each, and never more of a file than the program reads.
     async copyIn(file) {
       const bytes = await readAtMost(file, DOCUMENT_BYTES_SEEN);
-      const FS = this.module.FS;
       this.copies = (this.copies || 0) + 1;
-      const folder = `/files/${this.copies}`;
-      FS.mkdirTree(folder);
-      const path = `${folder}/${file.name}`;
-      try {
-        FS.writeFile(path, bytes);
-      } catch {
-        return null;
-      }
-      return path;
+      const path = `/files/${this.copies}/${file.name}`;
+      return this.giveFile(path, bytes) ? path : null;
+    }
+    // The bytes are the program's file `path`; false when the name cannot
+    // be one.
+    giveFile(path, bytes) {
+      const at = this.module._malloc(Math.max(bytes.length, 1));
+      this.module.HEAPU8.set(bytes, at);
+      return this.module._yox_input_file(this.newString(path), at, bytes.length) !== 0;
     }
     newString(text) {
       const bytes = new TextEncoder().encode(text);
@@ -998,20 +997,12 @@
       },
     });
     const bytes = await documentBytes;
-    if (bytes !== null && bytes !== undefined) {
-      try {
-        const name = request.documentName;
-        const slash = name.lastIndexOf('/');
-        if (slash > 0) module.FS.mkdirTree(name.slice(0, slash));
-        module.FS.writeFile(name, bytes);
-      } catch {
-        // A name that cannot be a file here is one the program cannot open.
-      }
-    }
     // The page takes the program's input from here on: a size that the
     // browser reported before (of the window not yet shown) is one that
-    // the program measures itself when it makes its window.
+    // the program measures itself when it makes its window. A name that
+    // cannot be a file is one that the program cannot open.
     page.module = module;
+    if (bytes !== null && bytes !== undefined) page.giveFile(request.documentName, bytes);
     page.state = 'running';
     module.callMain([]);
   }
