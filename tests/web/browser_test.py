@@ -674,10 +674,11 @@ def the_page_text_has_headings_and_marks(run):
 @case
 def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
     """While a face that the first page uses is still on its way, the page
-    shows the window's background and nothing of the page, and the program
-    has painted once (the client area it painted had its scroll bar from
-    the start: no second paint for a size it knew); once the face is there
-    the page is drawn whole, as yoxrender draws it."""
+    shows the window's background and nothing of the page, neither on the
+    canvas nor in the text for screen readers, and the program has painted
+    once (the client area it painted had its scroll bar from the start: no
+    second paint for a size it knew); once the face is there the page is
+    drawn whole, as yoxrender draws it, and its text is there."""
     viewer = Viewer(run)
     b = viewer.browser
     try:
@@ -685,9 +686,14 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         # Not open(): the page's load waits for the face that is held.
         b.call("Page.navigate", {"url": run.server.url("index.html?doc=corpus/tour.yox&trace")})
         held = b.wait_event("Fetch.requestPaused")
-        viewer.wait_state(lambda s: s["pageText"], "the program has not painted")
+        deadline = time.monotonic() + 20.0
+        while not viewer.paints():
+            check(time.monotonic() < deadline, "the program has not painted")
+            time.sleep(0.02)
         b.evaluate("new Promise((done) => setTimeout(done, 300))")
         check(len(viewer.paints()) == 1, f"{len(viewer.paints())} paints before the face came")
+        check(viewer.state()["pageText"] == [],
+              "the text for screen readers is there before the page is drawn")
         width, height, pixels = b.canvas_pixels()
         check(width > 0 and set(pixels) == {0xFF},
               f"the page shows more than its background before its faces: "
@@ -698,6 +704,7 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         b.wait_for("performance.getEntriesByName('yoxview: first page').length > 0")
         viewer.settle()
         check(len(viewer.paints()) == 2, f"{len(viewer.paints())} paints in all, not 2")
+        check(viewer.state()["pageText"], "no text for screen readers once the page is drawn")
         size = viewer.last_paint()
         compare_page(run, viewer, "tour.yox", size["width"], size["height"], 0)
     finally:

@@ -463,6 +463,10 @@
       // it (every font it asked for was there).
       this.paint = { start: null, drawing: [], waiting: false, text: false, whole: true };
       this.firstPage = false;
+      // Whether the last paint was drawn, and the text for screen readers
+      // of a paint that was not, kept for the one that draws it.
+      this.drawn = true;
+      this.keptText = null;
       // Every listener of this run goes when it ends.
       this.listeners = new AbortController();
       this.scrollBar = new ScrollBar($('yox-scrollbar'), (code, pos) =>
@@ -737,6 +741,7 @@
     present() {
       const paint = this.paint;
       this.paint = { start: null, drawing: [], waiting: false, text: false, whole: true };
+      this.drawn = !paint.waiting;
       if (paint.waiting) return;
       for (const draw of paint.drawing) draw();
       if (paint.start !== null) {
@@ -746,6 +751,11 @@
       if (!this.firstPage && paint.text && paint.whole) {
         this.firstPage = true;
         performance.mark('yoxview: first page');
+      }
+      if (this.keptText) {
+        const [units, lines, runs] = this.keptText;
+        this.keptText = null;
+        this.placeText(units, lines, runs);
       }
     }
     drawFill(x, y, width, height, color) {
@@ -802,8 +812,20 @@
     // in it the runs that are bold, italic, underlined or struck out marked
     // so (runs side by side with the same marks as one); the room between
     // two runs is a tab. `lines` holds (start, end, heading level) and
-    // `runs` (start, end, marks) for each, offsets into the text.
+    // `runs` (start, end, marks) for each, offsets into the text. The text
+    // of a paint that waits for its faces goes into the page with the paint
+    // that draws it: laid out at once, it held the page's thread in the
+    // browser's next frame while the faces' files were arriving, and its
+    // lines are those of the page that is not shown yet.
     showText(units, lines, runs) {
+      if (!this.drawn) {
+        this.keptText = [units.slice(), lines.slice(), runs.slice()];
+        return;
+      }
+      this.keptText = null;
+      this.placeText(units, lines, runs);
+    }
+    placeText(units, lines, runs) {
       let text = '';
       for (let i = 0; i < units.length; i += 8192) {
         text += String.fromCharCode.apply(null, units.subarray(i, i + 8192));
@@ -873,6 +895,7 @@
       this.measureClient();
     }
     closeWindow() {
+      this.keptText = null;
       this.menuBar.clear();
       $('yox-window').hidden = true;
       $('yox-page-text').replaceChildren();
