@@ -42,6 +42,8 @@
   const DOCUMENT_BYTES_SEEN = 65536;
 
   const MISSING_GLYPH = 0x01;
+  // The space and the no-break space, whose glyphs have no outline.
+  const BLANK_CHARS = new Set([0x20, 0xa0]);
   // The marks of a run in the page's text (page_calls.h), outermost first.
   const TEXT_MARKS = [[1, 'b'], [2, 'i'], [4, 'u'], [8, 's']];
 
@@ -686,8 +688,11 @@
     addFont(file, pixelSize, chars, advances) {
       const id = this.nextFont++;
       // A character that no face has a glyph for, and that the canvas does
-      // not take for white space, draws the face's missing-glyph box.
-      const strings = Array.from(chars, (c) => String.fromCharCode(c === 0 ? MISSING_GLYPH : c));
+      // not take for white space, draws the face's missing-glyph box. The
+      // spaces (a sixth of a page's characters) draw no ink and are not
+      // drawn at all.
+      const strings = Array.from(chars, (c) =>
+        (BLANK_CHARS.has(c) ? '' : String.fromCharCode(c === 0 ? MISSING_GLYPH : c)));
       this.fonts.set(id, { face: this.faces.get(file), pixelSize, strings, advances, css: '', cssScale: 0 });
       return id;
     }
@@ -786,9 +791,8 @@
         if (at >= right) break;
         const b = bytes[i];
         const advance = font.advances[b];
-        if (at + advance + font.pixelSize >= 0) {
-          ctx.fillText(font.strings[b], at * s, y);
-        }
+        const glyph = font.strings[b];
+        if (glyph && at + advance + font.pixelSize >= 0) ctx.fillText(glyph, at * s, y);
         at += advance;
       }
     }
