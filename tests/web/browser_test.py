@@ -677,8 +677,9 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
     shows the window's background and nothing of the page, neither on the
     canvas nor in the text for screen readers, and the program has painted
     once (the client area it painted had its scroll bar from the start: no
-    second paint for a size it knew); once the face is there the page is
-    drawn whole, as yoxrender draws it, and its text is there."""
+    second paint for a size it knew); once the face is there that paint is
+    drawn whole, as yoxrender draws the page, with its text, and the
+    program is not asked to paint the same again."""
     viewer = Viewer(run)
     b = viewer.browser
     try:
@@ -703,7 +704,7 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         b.call("Fetch.continueRequest", {"requestId": held["requestId"]})
         b.wait_for("performance.getEntriesByName('yoxview: first page').length > 0")
         viewer.settle()
-        check(len(viewer.paints()) == 2, f"{len(viewer.paints())} paints in all, not 2")
+        check(len(viewer.paints()) == 1, f"{len(viewer.paints())} paints in all, not 1")
         check(viewer.state()["pageText"], "no text for screen readers once the page is drawn")
         size = viewer.last_paint()
         compare_page(run, viewer, "tour.yox", size["width"], size["height"], 0)

@@ -452,7 +452,7 @@
       this.waiter = null;
       this.fonts = new Map();
       this.nextFont = 1;
-      this.faces = new Faces(() => this.deliver(() => this.module._yox_input_repaint()));
+      this.faces = new Faces(() => this.facesArrived());
       this.canvas = $('yox-canvas');
       this.context = this.canvas.getContext('2d', { alpha: false });
       this.scale = 1;
@@ -460,10 +460,11 @@
       this.lastFont = '';
       this.colors = new Map();
       this.background = '#fff';
-      // The paint in progress: when it began, its drawing, whether it waits
-      // for a face still on its way, and whether it drew text, and all of
-      // it (every font it asked for was there).
-      this.paint = { start: null, drawing: [], waiting: false, text: false, whole: true };
+      // The paint in progress: when it began, its drawing, and whether it
+      // waits for a face still on its way; and the last paint, when it
+      // waits.
+      this.paint = { start: null, drawing: [], waiting: false };
+      this.held = null;
       this.firstPage = false;
       // Whether the last paint was drawn, and the text for screen readers
       // of a paint that was not, kept for the one that draws it.
@@ -707,53 +708,74 @@
     }
     // The program's drawing of a paint is kept until the paint is over, and
     // drawn then only if every face that it asked for has arrived (or can
-    // never arrive): a page is shown whole or not at all, and a paint that
-    // would be drawn again as soon as its faces are there costs nothing.
+    // never arrive): a page is shown whole or not at all. A paint that
+    // waits for a face is kept whole and drawn as soon as its faces are
+    // there, unless the program has painted since: it would only draw the
+    // same again.
     painting() {
       if (this.paint.start === null) this.paint.start = performance.now();
     }
     fill(x, y, width, height, color) {
       this.painting();
-      if (!this.paint.waiting) this.paint.drawing.push(() => this.drawFill(x, y, width, height, color));
+      this.paint.drawing.push(() => this.drawFill(x, y, width, height, color));
     }
     glyphs(id, x, baseline, bytes, color) {
       const font = this.fonts.get(id);
       if (!font) return;
       this.painting();
       if (!font.face.loaded) {
-        // Drawn again once the file is there.
         this.faces.miss(font.face);
-        this.paint.whole = false;
-        if (!font.face.settled) {
-          this.paint.waiting = true;
-          this.paint.drawing = [];
-        }
-        return;
+        if (!font.face.settled) this.paint.waiting = true;
       }
-      if (this.paint.waiting) return;
-      if (bytes.length > 0) this.paint.text = true;
       const kept = bytes.slice();
-      this.paint.drawing.push(() => this.drawGlyphs(font, x, baseline, kept, color));
+      // Whether the run drew text, and false for a face that has not come
+      // (and never will: its file could not be loaded).
+      this.paint.drawing.push(() => {
+        if (!font.face.loaded) return false;
+        this.drawGlyphs(font, x, baseline, kept, color);
+        return kept.length > 0;
+      });
     }
     line(x1, y1, x2, y2, width, color) {
       this.painting();
-      if (!this.paint.waiting) this.paint.drawing.push(() => this.drawLine(x1, y1, x2, y2, width, color));
+      this.paint.drawing.push(() => this.drawLine(x1, y1, x2, y2, width, color));
     }
-    // A paint is over. Its time is the page's last "yoxview: paint" measure
+    // A paint is over.
+    present() {
+      const paint = this.paint;
+      this.paint = { start: null, drawing: [], waiting: false };
+      this.drawn = !paint.waiting;
+      this.held = paint.waiting ? paint : null;
+      if (!paint.waiting) this.show(paint, paint.start);
+    }
+    // Every face that a paint missed is there, or cannot come.
+    facesArrived() {
+      const held = this.held;
+      this.held = null;
+      if (!held) {
+        this.deliver(() => this.module._yox_input_repaint());
+        return;
+      }
+      this.drawn = true;
+      this.show(held, performance.now());
+    }
+    // Draws a paint. Its time is the page's last "yoxview: paint" measure
     // (in the browser's performance timeline, as its tools show it), and
     // the first paint that drew the document whole is marked "yoxview:
     // first page".
-    present() {
-      const paint = this.paint;
-      this.paint = { start: null, drawing: [], waiting: false, text: false, whole: true };
-      this.drawn = !paint.waiting;
-      if (paint.waiting) return;
-      for (const draw of paint.drawing) draw();
-      if (paint.start !== null) {
-        performance.clearMeasures('yoxview: paint');
-        performance.measure('yoxview: paint', { start: paint.start });
+    show(paint, start) {
+      let text = false;
+      let whole = true;
+      for (const draw of paint.drawing) {
+        const drew = draw();
+        if (drew === false) whole = false;
+        else if (drew === true) text = true;
       }
-      if (!this.firstPage && paint.text && paint.whole) {
+      if (start !== null) {
+        performance.clearMeasures('yoxview: paint');
+        performance.measure('yoxview: paint', { start });
+      }
+      if (!this.firstPage && text && whole) {
         this.firstPage = true;
         performance.mark('yoxview: first page');
       }
@@ -900,6 +922,7 @@
     }
     closeWindow() {
       this.keptText = null;
+      this.held = null;
       this.menuBar.clear();
       $('yox-window').hidden = true;
       $('yox-page-text').replaceChildren();
