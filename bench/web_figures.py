@@ -3,8 +3,9 @@ the equivalent HTML page of the peer benchmark, served side by side by the
 same server on 127.0.0.1 and each opened in a fresh headless Chromium, and
 what each cost. Prints one "name value" line per figure:
 
-  viewer_first_page_ms       navigation to the viewer's first page drawn whole
-                             (the page's "yoxview: first page" mark), cold
+  viewer_first_page_ms       navigation to the frame that shows the viewer's
+                             first page drawn whole (the page's "yoxview:
+                             first page shown" mark), cold
   viewer_warm_first_page_ms  the same on a second visit in the same browser
   html_first_paint_ms        Chromium's first contentful paint of the HTML page
   html_warm_first_paint_ms   the same on a second visit
@@ -53,7 +54,7 @@ def settle(browser):
                      "requestAnimationFrame(() => setTimeout(done, 100))))")
 
 
-FIRST_PAGE = ("performance.getEntriesByName('yoxview: first page')"
+FIRST_PAGE = ("performance.getEntriesByName('yoxview: first page shown')"
               ".map((e) => e.startTime)[0]")
 FIRST_PAINT = ("performance.getEntriesByName('first-contentful-paint')"
                ".map((e) => e.startTime)[0]")

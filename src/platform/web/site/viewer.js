@@ -762,7 +762,7 @@
     // Draws a paint. Its time is the page's last "yoxview: paint" measure
     // (in the browser's performance timeline, as its tools show it), and
     // the first paint that drew the document whole is marked "yoxview:
-    // first page".
+    // first page", and the frame that shows it "yoxview: first page shown".
     show(paint, start) {
       let text = false;
       let whole = true;
@@ -778,6 +778,14 @@
       if (!this.firstPage && text && whole) {
         this.firstPage = true;
         performance.mark('yoxview: first page');
+        // The page is on screen only once a frame has been made of the
+        // drawing: its canvas is rasterised and the frame put together in
+        // the animation frames that follow, so the second one's start is
+        // marked as the time it was shown (the time that Chromium gives a
+        // page's first contentful paint is likewise that of its frame).
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          performance.mark('yoxview: first page shown');
+        }));
       }
       if (this.keptText) {
         const [units, lines, runs] = this.keptText;
