@@ -7,6 +7,9 @@
 //                                        pages of a drawing trace that
 //                                        `yoxrender --trace` wrote with
 //                                        real fonts (one per paint)
+//   yox_bench_tool floor-page TRACE OUT.html
+//                                        the browser's floor for the
+//                                        trace's first paint (floor_page.h)
 // The HTML page places every text output of the page where the viewer drew
 // it, in the same face, size, weight, style and colours, and every rule as
 // a bar, so that a browser draws the same picture without laying out any
@@ -26,6 +29,8 @@
 #include <vector>
 
 #include "bench_document.h"
+#include "floor_page.h"
+#include "page_plan.h"
 #include "platform/qt/realised_face.h"
 #include "testing/page_trace.h"
 
@@ -97,20 +102,33 @@ void writePage(std::ostream& html, const yox::testing::PageTrace& page) {
   }
 }
 
-int writeHtml(const std::string& tracePath, const std::string& outPath) {
+// The paints of a trace; none when it cannot be read or holds none (said).
+std::vector<yox::testing::PageTrace> readPaints(const std::string& tracePath) {
   std::ifstream in(tracePath, std::ios::binary);
   if (!in) {
     std::cerr << "yox_bench_tool: cannot read " << tracePath << "\n";
-    return 1;
+    return {};
   }
   std::stringstream trace;
   trace << in.rdbuf();
-  const std::vector<yox::testing::PageTrace> pages =
-      yox::testing::parsePageTraces(trace.str());
-  if (pages.empty()) {
-    std::cerr << "yox_bench_tool: " << tracePath << " holds no paint\n";
+  std::vector<yox::testing::PageTrace> pages = yox::testing::parsePageTraces(trace.str());
+  if (pages.empty()) std::cerr << "yox_bench_tool: " << tracePath << " holds no paint\n";
+  return pages;
+}
+
+int writeText(const std::string& outPath, const std::string& text) {
+  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) {
+    std::cerr << "yox_bench_tool: cannot write " << outPath << "\n";
     return 1;
   }
+  return 0;
+}
+
+int writeHtml(const std::string& tracePath, const std::string& outPath) {
+  const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
+  if (pages.empty()) return 1;
   const int width = pages.front().clientWidth;
   const int height = pages.front().clientHeight;
 
@@ -132,14 +150,14 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
     html << "</section>\n";
   }
   html << "</body></html>\n";
+  return writeText(outPath, html.str());
+}
 
-  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-  out << html.str();
-  if (!out) {
-    std::cerr << "yox_bench_tool: cannot write " << outPath << "\n";
-    return 1;
-  }
-  return 0;
+// The browser's floor for the trace's first paint.
+int writeFloorPage(const std::string& tracePath, const std::string& outPath) {
+  const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
+  if (pages.empty()) return 1;
+  return writeText(outPath, yox::bench::browserFloorPage(yox::bench::floorPlanOf(pages.front())));
 }
 
 // The throughput corpus: COUNT documents named 00000.yox, 00001.yox, ...
@@ -195,8 +213,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (what == "floor-page" && argc == 4) {
+    try {
+      return writeFloorPage(argv[2], argv[3]);
+    } catch (const std::exception& error) {
+      std::cerr << "yox_bench_tool: " << error.what() << "\n";
+      return 1;
+    }
+  }
   std::cerr << "usage: yox_bench_tool document OUT.yox\n"
                "       yox_bench_tool corpus DIR COUNT\n"
-               "       yox_bench_tool html TRACE OUT.html\n";
+               "       yox_bench_tool html TRACE OUT.html\n"
+               "       yox_bench_tool floor-page TRACE OUT.html\n";
   return 2;
 }

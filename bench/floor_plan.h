@@ -21,6 +21,9 @@ struct PlannedFace {
 struct PlannedGlyph {
   std::uint32_t id = 0;
   int x = 0;
+  // The document's byte that the glyph draws, for a floor that draws by
+  // character (a page in the browser); not part of the plan's text.
+  std::uint8_t byte = 0;
 };
 
 // In drawing order, each of one kind: a fill (x, y, width, height), a glyph

@@ -28,7 +28,7 @@
 #include "command_options.h"
 #include "floor_plan.h"
 #include "goal_report.h"
-#include "platform/fonts/face_library.h"
+#include "page_plan.h"
 #include "png_size.h"
 #include "process_measure.h"
 #include "side_by_side.h"
@@ -37,14 +37,11 @@
 namespace {
 
 using yox::bench::CommandRun;
-using yox::bench::FloorPlan;
-using yox::bench::PlannedOperation;
 using yox::testing::PageTrace;
 
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
 constexpr int kThumbnailSize = 256;
-constexpr std::uint32_t kWindowBackground = 0xFFFFFF;
 
 struct Options {
   std::string yoxrender, floor, document, work;
@@ -62,79 +59,6 @@ void writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
-}
-
-// The page as the raster host draws it, worked out through the same face
-// metrics: the window's background, then per run its cell, its glyphs (only
-// those that can touch the page, as the host keeps them) and its underline
-// and strike-out, then the rules.
-FloorPlan planOf(const PageTrace& page) {
-  platform::FaceLibrary library;
-  FloorPlan plan;
-  plan.width = page.clientWidth;
-  plan.height = page.clientHeight;
-  std::map<std::tuple<std::string, int, int>, int> faceIndex;
-  const auto fill = [&plan](int x, int y, int width, int height, std::uint32_t color) {
-    if (width <= 0 || height <= 0) return;
-    PlannedOperation op;
-    op.kind = PlannedOperation::Kind::Fill;
-    op.x = x;
-    op.y = y;
-    op.width = width;
-    op.height = height;
-    op.color = color;
-    plan.operations.push_back(std::move(op));
-  };
-  fill(0, 0, plan.width, plan.height, kWindowBackground);
-  for (const yox::testing::TracedText& text : page.texts) {
-    platform::FaceKey key;
-    key.face = text.face;
-    key.height = static_cast<std::int16_t>(text.fontHeight);
-    key.weight = static_cast<std::int16_t>(text.weight);
-    key.italic = text.italic ? 1 : 0;
-    const platform::FaceMetrics m = library.realise(key);
-    fill(text.x, text.y, text.width, text.height, text.backColor);
-    const int baseline = text.y + m.ascent;
-    if (!m.file.path.empty()) {
-      const auto [it, added] = faceIndex.try_emplace(
-          {m.file.path, m.file.index, m.pixelSize}, static_cast<int>(plan.faces.size()));
-      if (added) plan.faces.push_back({m.file.path, m.file.index, m.pixelSize});
-      PlannedOperation run;
-      run.kind = PlannedOperation::Kind::Glyphs;
-      run.face = it->second;
-      run.y = baseline;
-      run.color = text.textColor;
-      int x = text.x;
-      for (const char c : text.bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (x >= plan.width + m.pixelSize) break;
-        if (x + m.advances[b] + m.pixelSize >= 0) run.glyphs.push_back({m.glyphs[b], x});
-        x += m.advances[b];
-      }
-      if (!run.glyphs.empty()) plan.operations.push_back(std::move(run));
-    }
-    if (text.underline) {
-      fill(text.x, baseline + m.underlineOffset, text.width, m.underlineThickness,
-           text.textColor);
-    }
-    if (text.strikeOut) {
-      fill(text.x, baseline - m.strikeOutOffset, text.width, m.strikeOutThickness,
-           text.textColor);
-    }
-  }
-  for (const yox::testing::TracedLine& line : page.lines) {
-    if (line.width <= 0) continue;
-    PlannedOperation rule;
-    rule.kind = PlannedOperation::Kind::Rule;
-    rule.x = line.x1;
-    rule.y = line.y1;
-    rule.x2 = line.x2;
-    rule.y2 = line.y2;
-    rule.lineWidth = line.width;
-    rule.color = line.color;
-    plan.operations.push_back(std::move(rule));
-  }
-  return plan;
 }
 
 struct Page {
@@ -162,8 +86,8 @@ class Runner {
     }
     const std::string firstPlan = options_.work + "/render-first.plan";
     const std::string lastPlan = options_.work + "/render-last.plan";
-    writeFile(firstPlan, yox::bench::writeFloorPlan(planOf(first)));
-    writeFile(lastPlan, yox::bench::writeFloorPlan(planOf(last)));
+    writeFile(firstPlan, yox::bench::writeFloorPlan(yox::bench::floorPlanOf(first)));
+    writeFile(lastPlan, yox::bench::writeFloorPlan(yox::bench::floorPlanOf(last)));
     const double thumbnailScale = static_cast<double>(kThumbnailSize) / kClientWidth;
     return {{"first", {}, firstPlan, 1.0},
             {"last", {"--scroll", std::to_string(last.scroll)}, lastPlan, 1.0},
