@@ -1,7 +1,9 @@
 // yox_web_bench: the viewer in the browser, against the equivalent HTML page
 // of the peer benchmark in the same Chromium, and its paint against the
 // same paint on the raster host. One iteration of BM_Web is one round:
-// web_figures.py opens the viewer's page with the bench document and the
+// web_figures.py opens the viewer's page with the bench document, the
+// browser's floor (the same page drawn on a canvas in the same font files
+// by a page that has nothing else to do: yox_bench_tool floor-page) and the
 // HTML page, each in a fresh headless Chromium, served side by side by one
 // server on 127.0.0.1 and in an order that alternates from round to round,
 // and reports what each cost; in the same round this process paints the
@@ -11,7 +13,8 @@
 // the medians.
 //
 //   yox_web_bench --figures web_figures.py --site build-web/site
-//                 --document DOC --html PAGE.html [--benchmark_...]
+//                 --document DOC --html PAGE.html --floor FLOOR.html
+//                 [--benchmark_...]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,7 +39,7 @@
 namespace {
 
 struct Options {
-  std::string figures, site, document, html;
+  std::string figures, site, document, html, floor;
 };
 
 // Paints of the raster host per round, and of the browser's page.
@@ -53,6 +56,7 @@ std::map<std::string, double> browserFigures(const Options& options, bool htmlFi
   const std::string command =
       "python3 " + quoted(options.figures) + " --site " + quoted(options.site) +
       " --document " + quoted(options.document) + " --html " + quoted(options.html) +
+      " --floor " + quoted(options.floor) +
       " --paints " + std::to_string(PAINTS) + (htmlFirst ? " --html-first" : "");
   const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) throw std::runtime_error("cannot run " + options.figures);
@@ -69,7 +73,7 @@ std::map<std::string, double> browserFigures(const Options& options, bool htmlFi
   for (const char* wanted :
        {"viewer_first_page_ms", "viewer_warm_first_page_ms", "html_first_paint_ms",
         "html_warm_first_paint_ms", "viewer_script_bytes", "viewer_memory_kb",
-        "html_memory_kb", "blank_memory_kb", "viewer_paint_ms"}) {
+        "html_memory_kb", "blank_memory_kb", "viewer_paint_ms", "floor_first_page_ms"}) {
     if (!figures.contains(wanted)) {
       throw std::runtime_error(options.figures + " gave no " + wanted + ":\n" + output);
     }
@@ -106,6 +110,12 @@ void web(benchmark::State& state, const Options& options, int& rounds) {
     state.SetIterationTime(f["viewer_first_page_ms"] / 1000);
     state.counters["first_page_ratio"] =
         f["viewer_first_page_ms"] / f["html_first_paint_ms"];
+    // What any canvas page in these font files takes for this page, and the
+    // viewer's own share on top of it.
+    state.counters["floor_first_page_ratio"] =
+        f["floor_first_page_ms"] / f["html_first_paint_ms"];
+    state.counters["viewer_floor_ratio"] =
+        f["viewer_first_page_ms"] / f["floor_first_page_ms"];
     state.counters["warm_first_page_ratio"] =
         f["viewer_warm_first_page_ms"] / f["html_warm_first_paint_ms"];
     state.counters["script_kB"] = f["viewer_script_bytes"] / 1000;
@@ -114,7 +124,8 @@ void web(benchmark::State& state, const Options& options, int& rounds) {
                                           (f["html_memory_kb"] - f["blank_memory_kb"]);
     state.counters["paint_ratio"] = f["viewer_paint_ms"] / raster;
     for (const char* name :
-         {"viewer_first_page_ms", "html_first_paint_ms", "viewer_warm_first_page_ms",
+         {"viewer_first_page_ms", "floor_first_page_ms", "html_first_paint_ms",
+          "viewer_warm_first_page_ms",
           "html_warm_first_paint_ms", "viewer_paint_ms"}) {
       state.counters[name] = f[name];
     }
@@ -133,10 +144,11 @@ int main(int argc, char** argv) {
                                    {{"--figures", &options.figures},
                                     {"--site", &options.site},
                                     {"--document", &options.document},
-                                    {"--html", &options.html}})) {
+                                    {"--html", &options.html},
+                                    {"--floor", &options.floor}})) {
     std::cerr
         << "usage: yox_web_bench --figures web_figures.py --site DIR --document DOC "
-           "--html PAGE.html [--benchmark_...]\n";
+           "--html PAGE.html --floor FLOOR.html [--benchmark_...]\n";
     return 2;
   }
   // The raster host's viewer, with the same document at the same client

@@ -8,6 +8,10 @@ what each cost. Prints one "name value" line per figure:
                              first page shown" mark), cold
   viewer_warm_first_page_ms  the same on a second visit in the same browser
   html_first_paint_ms        Chromium's first contentful paint of the HTML page
+  floor_first_page_ms        the browser's floor (yox_bench_tool floor-page: the
+                             same page drawn on a canvas in the same font files,
+                             with no program), to its "yoxview: first page
+                             shown" mark, cold
   html_warm_first_paint_ms   the same on a second visit
   viewer_script_bytes        bytes of JavaScript and WebAssembly the page fetched
   viewer_memory_kb           the browser's memory (the proportional set sizes of
@@ -17,7 +21,7 @@ what each cost. Prints one "name value" line per figure:
                              browser (the page's "yoxview: paint" measure)
 
     python3 web_figures.py --site DIR --document DOC --html PAGE.html
-                           [--paints N] [--html-first]
+                           --floor FLOOR.html [--paints N] [--html-first]
 """
 
 import argparse
@@ -105,6 +109,12 @@ def html_figures(server):
     return figures
 
 
+def floor_figures(server):
+    with Chromium(*VIEWPORT) as browser:
+        browser.open(server.url("floor.html"))
+        return {"floor_first_page_ms": browser.wait_for(FIRST_PAGE)}
+
+
 def blank_figures():
     with Chromium(*VIEWPORT) as browser:
         settle(browser)
@@ -116,6 +126,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--document", required=True)
     parser.add_argument("--html", required=True)
+    parser.add_argument("--floor", required=True)
     parser.add_argument("--paints", type=int, default=41)
     parser.add_argument("--html-first", action="store_true")
     options = parser.parse_args()
@@ -129,9 +140,11 @@ def main():
                        os.path.join(site, entry))
         shutil.copy(options.document, os.path.join(site, "bench.yox"))
         shutil.copy(options.html, os.path.join(site, "page.html"))
+        shutil.copy(options.floor, os.path.join(site, "floor.html"))
         figures = {}
         with SiteServer(site) as server:
             order = [lambda: viewer_figures(server, options.paints),
+                     lambda: floor_figures(server),
                      lambda: html_figures(server)]
             if options.html_first:
                 order.reverse()

@@ -146,12 +146,14 @@ fi
 
 if wants web; then
   # The viewer in the browser, with the bench document, against the peer
-  # benchmark's HTML page of its first 640x480 page.
+  # benchmark's HTML page of its first 640x480 page, and the browser's floor
+  # for that page.
   if bash scripts/web.sh build >"$build/web-build.log" 2>&1; then
     "$bin/yoxrender" --trace "$work/page.trace" "$work/bench.yox"
     "$bin/yox_bench_tool" html "$work/page.trace" "$work/page.html"
+    "$bin/yox_bench_tool" floor-page "$work/page.trace" "$work/floor.html"
     "$bin/yox_web_bench" --figures "$root/bench/web_figures.py" --site "$root/build-web/site" \
-      --document "$work/bench.yox" --html "$work/page.html" \
+      --document "$work/bench.yox" --html "$work/page.html" --floor "$work/floor.html" \
       --benchmark_out="$build/web-bench.json" --benchmark_out_format=json 2>&1 |
       tee -a "$results" || status=1
   else
