@@ -60,6 +60,17 @@ def settle(browser):
 
 FIRST_PAGE = ("performance.getEntriesByName('yoxview: first page shown')"
               ".map((e) => e.startTime)[0]")
+# The digest of a canvas's pixels, to hold the floor to the viewer's page.
+def canvas_digest(browser, element):
+    return browser.evaluate(f"""(async () => {{
+        const canvas = document.getElementById('{element}');
+        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        const digest = await crypto.subtle.digest('SHA-256', pixels.data);
+        return [canvas.width, canvas.height,
+                ...Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0'))].join(' ');
+    }})()""")
+
+
 FIRST_PAINT = ("performance.getEntriesByName('first-contentful-paint')"
                ".map((e) => e.startTime)[0]")
 
@@ -69,6 +80,7 @@ def viewer_figures(server, paints):
     with Chromium(*VIEWPORT) as browser:
         browser.open(server.url("index.html?doc=bench.yox"))
         figures["viewer_first_page_ms"] = browser.wait_for(FIRST_PAGE)
+        figures["viewer_canvas"] = canvas_digest(browser, "yox-canvas")
         figures["viewer_script_bytes"] = browser.evaluate(
             "performance.getEntriesByType('resource')"
             ".filter((e) => /\\.(js|wasm)$/.test(new URL(e.name).pathname))"
@@ -112,7 +124,8 @@ def html_figures(server):
 def floor_figures(server):
     with Chromium(*VIEWPORT) as browser:
         browser.open(server.url("floor.html"))
-        return {"floor_first_page_ms": browser.wait_for(FIRST_PAGE)}
+        return {"floor_first_page_ms": browser.wait_for(FIRST_PAGE),
+                "floor_canvas": canvas_digest(browser, "page")}
 
 
 def blank_figures():
@@ -150,6 +163,11 @@ def main():
                 order.reverse()
             for measure in order + [blank_figures]:
                 figures.update(measure())
+        # A floor that drew another page would time something else.
+        viewer, floor = figures.pop("viewer_canvas"), figures.pop("floor_canvas")
+        if viewer != floor:
+            raise SystemExit("web_figures: the floor's canvas is not the viewer's page "
+                             f"(viewer {viewer}, floor {floor})")
         for name, value in figures.items():
             print(name, value)
     finally:
