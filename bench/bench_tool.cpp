@@ -7,6 +7,8 @@
 //                                        pages of a drawing trace that
 //                                        `yoxrender --trace` wrote with
 //                                        real fonts (one per paint)
+//   yox_bench_tool plan TRACE OUT.plan  the render floor's plan of the
+//                                        trace's first paint
 //   yox_bench_tool floor-page TRACE OUT.html
 //                                        the browser's floor for the
 //                                        trace's first paint (floor_page.h)
@@ -153,6 +155,13 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
   return writeText(outPath, html.str());
 }
 
+// The render floor's plan of the trace's first paint.
+int writePlan(const std::string& tracePath, const std::string& outPath) {
+  const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
+  if (pages.empty()) return 1;
+  return writeText(outPath, yox::bench::writeFloorPlan(yox::bench::floorPlanOf(pages.front())));
+}
+
 // The browser's floor for the trace's first paint.
 int writeFloorPage(const std::string& tracePath, const std::string& outPath) {
   const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
@@ -213,9 +222,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (what == "floor-page" && argc == 4) {
+  if ((what == "floor-page" || what == "plan") && argc == 4) {
     try {
-      return writeFloorPage(argv[2], argv[3]);
+      return what == "plan" ? writePlan(argv[2], argv[3]) : writeFloorPage(argv[2], argv[3]);
     } catch (const std::exception& error) {
       std::cerr << "yox_bench_tool: " << error.what() << "\n";
       return 1;
@@ -224,6 +233,7 @@ int main(int argc, char** argv) {
   std::cerr << "usage: yox_bench_tool document OUT.yox\n"
                "       yox_bench_tool corpus DIR COUNT\n"
                "       yox_bench_tool html TRACE OUT.html\n"
+               "       yox_bench_tool plan TRACE OUT.plan\n"
                "       yox_bench_tool floor-page TRACE OUT.html\n";
   return 2;
 }

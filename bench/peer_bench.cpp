@@ -8,14 +8,19 @@
 //   pages, one sheet of 640x480 pixels each.
 // One iteration is one round that runs both commands, in an order that
 // alternates from round to round, and takes the speed-up and the memory of
-// yoxrender against Chromium's largest process as counters; the rounds are
+// yoxrender against Chromium's largest process as counters. A page's round
+// then runs the render floor with --start-only (what any program that
+// draws the page in a process of its own pays before it draws: these
+// libraries, the page's faces opened and set up, the finished PNG written
+// and synced), whose speed-up over Chromium is the most that such a
+// program could reach; the rounds are
 // Google Benchmark's repetitions (15 unless --benchmark_repetitions says
 // otherwise), interleaved at random across the two outputs, and the goals
 // are held against the medians of the ratios.
 //
 //   yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html
-//                  --html-document DOCUMENT.html --chromium PATH --work DIR
-//                  [--benchmark_...]
+//                  --html-document DOCUMENT.html --chromium PATH
+//                  --floor PATH --plan PAGE.plan --work DIR [--benchmark_...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -39,7 +44,7 @@ namespace {
 using yox::bench::CommandRun;
 
 struct Options {
-  std::string yoxrender, document, html, htmlDocument, chromium, work;
+  std::string yoxrender, document, html, htmlDocument, chromium, floor, plan, work;
 };
 
 enum class Output : std::uint8_t { PagePng, DocumentPdf };
@@ -101,6 +106,18 @@ class Runner {
     return run;
   }
 
+  // After yoxrender's page: its PNG is what the floor writes.
+  CommandRun startOnlyFloor() {
+    const std::string out = outPath("floor", Output::PagePng);
+    std::filesystem::remove(out);
+    const CommandRun run = yox::bench::runMeasured(
+        {options_.floor, "--start-only", outPath("yoxrender", Output::PagePng), options_.plan,
+         out},
+        {"DISPLAY="}, options_.work + "/peer-floor.log");
+    check("the start-only floor", run, out, Output::PagePng);
+    return run;
+  }
+
  private:
   std::string outPath(const char* who, Output output) const {
     return options_.work + "/peer-" + who + (output == Output::PagePng ? ".png" : ".pdf");
@@ -141,6 +158,17 @@ void peer(benchmark::State& state, Runner& runner, Output output, int& rounds) {
     state.counters["speed_up"] = chromium.seconds / yox.seconds;
     state.counters["memory_ratio"] = static_cast<double>(yox.peakResidentKb) /
                                      static_cast<double>(chromium.peakResidentKb);
+    if (output == Output::PagePng) {
+      CommandRun floor;
+      try {
+        floor = runner.startOnlyFloor();
+      } catch (const std::exception& error) {
+        yox::bench::failBenchmark(state, error.what());
+        break;
+      }
+      state.counters["start_only_floor_ms"] = floor.seconds * 1000;
+      state.counters["start_only_speed_up"] = chromium.seconds / floor.seconds;
+    }
   }
 }
 
@@ -154,10 +182,12 @@ int main(int argc, char** argv) {
                                     {"--html", &options.html},
                                     {"--html-document", &options.htmlDocument},
                                     {"--chromium", &options.chromium},
+                                    {"--floor", &options.floor},
+                                    {"--plan", &options.plan},
                                     {"--work", &options.work}})) {
     std::cerr << "usage: yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html "
-                 "--html-document DOCUMENT.html --chromium PATH --work DIR "
-                 "[--benchmark_...]\n";
+                 "--html-document DOCUMENT.html --chromium PATH --floor PATH "
+                 "--plan PAGE.plan --work DIR [--benchmark_...]\n";
     return 2;
   }
   options.html = std::filesystem::absolute(options.html).string();
@@ -170,6 +200,8 @@ int main(int argc, char** argv) {
       runner.yoxrender(output);
       runner.chromium(output);
     }
+    runner.yoxrender(Output::PagePng);
+    runner.startOnlyFloor();
   } catch (const std::exception& error) {
     std::cerr << "yox_peer_bench: " << error.what() << "\n";
     return 1;

@@ -7,16 +7,25 @@
 // same size, and encodes it with the same encoder and settings, written to
 // a temporary, synced to the disk and renamed, as yoxrender writes its file.
 //
+// With --start-only it does only what any program that draws the page in
+// a process of its own pays before it draws: it starts on these libraries,
+// opens the plan's faces and sets each one up (its first glyph, which sets
+// up the hinter for the face), and writes the bytes of a finished PNG
+// (REFERENCE, yoxrender's own) the same way; it draws and encodes nothing.
+//
 //   yox_render_floor PLAN OUT.png [SCALE]
+//   yox_render_floor --start-only REFERENCE.png PLAN OUT.png
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "floor_plan.h"
@@ -84,54 +93,88 @@ void draw(PageImage& image, const yox::bench::FloorPlan& plan,
   }
 }
 
-int run(const std::string& planPath, const std::string& outPath, double scale) {
-  std::FILE* in = std::fopen(planPath.c_str(), "rb");
-  if (in == nullptr) throw std::runtime_error("cannot read " + planPath);
+std::string readWhole(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) throw std::runtime_error("cannot read " + path);
   std::string text;
   char chunk[1 << 16];
   for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
     text.append(chunk, got);
   }
-  const bool readWhole = std::ferror(in) == 0;
+  const bool whole = std::ferror(in) == 0;
   std::fclose(in);
-  if (!readWhole) throw std::runtime_error("cannot read " + planPath);
-  const yox::bench::FloorPlan plan = yox::bench::readFloorPlan(text);
-  const platform::ClientSize page{static_cast<std::int16_t>(plan.width),
-                                  static_cast<std::int16_t>(plan.height)};
-  PageImage image(page, platform::raster::scaledSize(page, scale));
-  const std::vector<std::unique_ptr<GlyphStrike>> strikes = openFaces(plan, image);
+  if (!whole) throw std::runtime_error("cannot read " + path);
+  return text;
+}
 
+// Writes the file to a temporary, synced to the disk and renamed: every byte
+// on the disk before the name appears, as yoxrender writes a file that it
+// replaces.
+void writeSynced(const std::string& outPath, const std::function<bool(FileSink&)>& fill) {
   const std::string temporary = outPath + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + temporary);
   FileSink sink(file);
-  const bool encoded = platform::raster::encodePng(
-      image, sink, [&](PageImage& band) { draw(band, plan, strikes); });
-  // Every byte on the disk before the name appears, as yoxrender writes a
-  // file that it replaces.
-  const bool synced = encoded && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+  const bool synced = fill(sink) && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
   if (std::fclose(file) != 0 || !synced ||
       std::rename(temporary.c_str(), outPath.c_str()) != 0) {
     std::remove(temporary.c_str());
     throw std::runtime_error("cannot write " + outPath);
   }
+}
+
+struct Run {
+  std::string plan, out;
+  double scale = 1.0;
+  std::string startOnlyReference;  // empty: draw and encode the page
+};
+
+int run(const Run& what) {
+  const yox::bench::FloorPlan plan = yox::bench::readFloorPlan(readWhole(what.plan));
+  const platform::ClientSize page{static_cast<std::int16_t>(plan.width),
+                                  static_cast<std::int16_t>(plan.height)};
+  PageImage image(page, platform::raster::scaledSize(page, what.scale));
+  const std::vector<std::unique_ptr<GlyphStrike>> strikes = openFaces(plan, image);
+
+  if (!what.startOnlyReference.empty()) {
+    std::vector<bool> setUp(strikes.size());
+    for (const yox::bench::PlannedOperation& op : plan.operations) {
+      if (op.kind != yox::bench::PlannedOperation::Kind::Glyphs || op.glyphs.empty()) continue;
+      const auto face = static_cast<std::size_t>(op.face);
+      if (setUp[face]) continue;
+      strikes[face]->mask(op.glyphs.front().id);
+      setUp[face] = true;
+    }
+    const std::string png = readWhole(what.startOnlyReference);
+    writeSynced(what.out, [&](FileSink& sink) { return sink.write(png.data(), png.size()); });
+    return 0;
+  }
+  writeSynced(what.out, [&](FileSink& sink) {
+    return platform::raster::encodePng(image, sink,
+                                       [&](PageImage& band) { draw(band, plan, strikes); });
+  });
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::cerr << "usage: yox_render_floor PLAN OUT.png [SCALE]\n";
+  Run what;
+  if (argc == 5 && std::string_view(argv[1]) == "--start-only") {
+    what = Run{argv[3], argv[4], 1.0, argv[2]};
+  } else if (argc == 3 || argc == 4) {
+    what = Run{argv[1], argv[2], argc == 4 ? std::strtod(argv[3], nullptr) : 1.0, {}};
+  } else {
+    std::cerr << "usage: yox_render_floor PLAN OUT.png [SCALE]\n"
+                 "       yox_render_floor --start-only REFERENCE.png PLAN OUT.png\n";
     return 2;
   }
-  const double scale = argc == 4 ? std::strtod(argv[3], nullptr) : 1.0;
-  if (!(scale > 0 && scale <= 16)) {
+  if (!(what.scale > 0 && what.scale <= 16)) {
     std::cerr << "yox_render_floor: SCALE must be above 0 and at most 16\n";
     return 2;
   }
   try {
-    return run(argv[1], argv[2], scale);
+    return run(what);
   } catch (const std::exception& error) {
     std::cerr << "yox_render_floor: " << error.what() << "\n";
     return 1;

@@ -123,12 +123,14 @@ if wants peer; then
   # every page of the document as yoxrender --pages all writes them.
   "$bin/yoxrender" --trace "$work/page.trace" "$work/bench.yox"
   "$bin/yox_bench_tool" html "$work/page.trace" "$work/page.html"
+  "$bin/yox_bench_tool" plan "$work/page.trace" "$work/page.plan"
   "$bin/yoxrender" --pages all -o "$work/pages.pdf" --trace "$work/pages.trace" \
     "$work/bench.yox"
   "$bin/yox_bench_tool" html "$work/pages.trace" "$work/document.html"
   "$bin/yox_peer_bench" --yoxrender "$bin/yoxrender" --document "$work/bench.yox" \
     --html "$work/page.html" --html-document "$work/document.html" \
-    --chromium "$(command -v chromium)" --work "$work" \
+    --chromium "$(command -v chromium)" --floor "$bin/yox_render_floor" \
+    --plan "$work/page.plan" --work "$work" \
     --benchmark_out="$build/peer-bench.json" --benchmark_out_format=json 2>&1 |
     tee -a "$results" || status=1
 fi
