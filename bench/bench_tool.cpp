@@ -9,6 +9,8 @@
 //                                        real fonts (one per paint)
 //   yox_bench_tool plan TRACE OUT.plan  the render floor's plan of the
 //                                        trace's first paint
+//   yox_bench_tool plans TRACE OUT.plan the plans of every paint, one after
+//                                        another (the PDF floor's)
 //   yox_bench_tool floor-page TRACE OUT.html
 //                                        the browser's floor for the
 //                                        trace's first paint (floor_page.h)
@@ -155,11 +157,16 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
   return writeText(outPath, html.str());
 }
 
-// The render floor's plan of the trace's first paint.
-int writePlan(const std::string& tracePath, const std::string& outPath) {
+// The floor plans of the trace's first paint, or of every paint in turn.
+int writePlans(const std::string& tracePath, const std::string& outPath, bool everyPaint) {
   const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
   if (pages.empty()) return 1;
-  return writeText(outPath, yox::bench::writeFloorPlan(yox::bench::floorPlanOf(pages.front())));
+  std::string plans;
+  for (const yox::testing::PageTrace& page : pages) {
+    plans += yox::bench::writeFloorPlan(yox::bench::floorPlanOf(page));
+    if (!everyPaint) break;
+  }
+  return writeText(outPath, plans);
 }
 
 // The browser's floor for the trace's first paint.
@@ -222,9 +229,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if ((what == "floor-page" || what == "plan") && argc == 4) {
+  if ((what == "floor-page" || what == "plan" || what == "plans") && argc == 4) {
     try {
-      return what == "plan" ? writePlan(argv[2], argv[3]) : writeFloorPage(argv[2], argv[3]);
+      if (what == "floor-page") return writeFloorPage(argv[2], argv[3]);
+      return writePlans(argv[2], argv[3], what == "plans");
     } catch (const std::exception& error) {
       std::cerr << "yox_bench_tool: " << error.what() << "\n";
       return 1;
@@ -234,6 +242,7 @@ int main(int argc, char** argv) {
                "       yox_bench_tool corpus DIR COUNT\n"
                "       yox_bench_tool html TRACE OUT.html\n"
                "       yox_bench_tool plan TRACE OUT.plan\n"
+               "       yox_bench_tool plans TRACE OUT.plan\n"
                "       yox_bench_tool floor-page TRACE OUT.html\n";
   return 2;
 }

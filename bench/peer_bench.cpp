@@ -13,14 +13,18 @@
 // draws the page in a process of its own pays before it draws: these
 // libraries, the page's faces opened and set up, the finished PNG written
 // and synced), whose speed-up over Chromium is the most that such a
-// program could reach; the rounds are
+// program could reach; a whole document's round runs the PDF floor
+// (yox_pdf_floor: the same glyphs, fills and rules on cairo's PDF writer,
+// with no text, tags or metadata), the most that a program writing its PDF
+// with cairo could reach; the rounds are
 // Google Benchmark's repetitions (15 unless --benchmark_repetitions says
 // otherwise), interleaved at random across the two outputs, and the goals
 // are held against the medians of the ratios.
 //
 //   yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html
 //                  --html-document DOCUMENT.html --chromium PATH
-//                  --floor PATH --plan PAGE.plan --work DIR [--benchmark_...]
+//                  --floor PATH --plan PAGE.plan --pdf-floor PATH
+//                  --plans PAGES.plan --work DIR [--benchmark_...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -44,7 +48,8 @@ namespace {
 using yox::bench::CommandRun;
 
 struct Options {
-  std::string yoxrender, document, html, htmlDocument, chromium, floor, plan, work;
+  std::string yoxrender, document, html, htmlDocument, chromium, floor, plan, pdfFloor,
+      plans, work;
 };
 
 enum class Output : std::uint8_t { PagePng, DocumentPdf };
@@ -118,6 +123,16 @@ class Runner {
     return run;
   }
 
+  CommandRun pdfFloor() {
+    const std::string out = outPath("floor", Output::DocumentPdf);
+    std::filesystem::remove(out);
+    const CommandRun run = yox::bench::runMeasured({options_.pdfFloor, options_.plans, out},
+                                                   {"DISPLAY="},
+                                                   options_.work + "/peer-pdf-floor.log");
+    check("the PDF floor", run, out, Output::DocumentPdf);
+    return run;
+  }
+
  private:
   std::string outPath(const char* who, Output output) const {
     return options_.work + "/peer-" + who + (output == Output::PagePng ? ".png" : ".pdf");
@@ -158,17 +173,15 @@ void peer(benchmark::State& state, Runner& runner, Output output, int& rounds) {
     state.counters["speed_up"] = chromium.seconds / yox.seconds;
     state.counters["memory_ratio"] = static_cast<double>(yox.peakResidentKb) /
                                      static_cast<double>(chromium.peakResidentKb);
-    if (output == Output::PagePng) {
-      CommandRun floor;
-      try {
-        floor = runner.startOnlyFloor();
-      } catch (const std::exception& error) {
-        yox::bench::failBenchmark(state, error.what());
-        break;
-      }
-      state.counters["start_only_floor_ms"] = floor.seconds * 1000;
-      state.counters["start_only_speed_up"] = chromium.seconds / floor.seconds;
+    CommandRun floor;
+    try {
+      floor = output == Output::PagePng ? runner.startOnlyFloor() : runner.pdfFloor();
+    } catch (const std::exception& error) {
+      yox::bench::failBenchmark(state, error.what());
+      break;
     }
+    state.counters["floor_ms"] = floor.seconds * 1000;
+    state.counters["floor_speed_up"] = chromium.seconds / floor.seconds;
   }
 }
 
@@ -184,10 +197,13 @@ int main(int argc, char** argv) {
                                     {"--chromium", &options.chromium},
                                     {"--floor", &options.floor},
                                     {"--plan", &options.plan},
+                                    {"--pdf-floor", &options.pdfFloor},
+                                    {"--plans", &options.plans},
                                     {"--work", &options.work}})) {
     std::cerr << "usage: yox_peer_bench --yoxrender PATH --document DOC --html PAGE.html "
                  "--html-document DOCUMENT.html --chromium PATH --floor PATH "
-                 "--plan PAGE.plan --work DIR [--benchmark_...]\n";
+                 "--plan PAGE.plan --pdf-floor PATH --plans PAGES.plan --work DIR "
+                 "[--benchmark_...]\n";
     return 2;
   }
   options.html = std::filesystem::absolute(options.html).string();
@@ -202,6 +218,7 @@ int main(int argc, char** argv) {
     }
     runner.yoxrender(Output::PagePng);
     runner.startOnlyFloor();
+    runner.pdfFloor();
   } catch (const std::exception& error) {
     std::cerr << "yox_peer_bench: " << error.what() << "\n";
     return 1;

@@ -127,10 +127,12 @@ if wants peer; then
   "$bin/yoxrender" --pages all -o "$work/pages.pdf" --trace "$work/pages.trace" \
     "$work/bench.yox"
   "$bin/yox_bench_tool" html "$work/pages.trace" "$work/document.html"
+  "$bin/yox_bench_tool" plans "$work/pages.trace" "$work/pages.plan"
   "$bin/yox_peer_bench" --yoxrender "$bin/yoxrender" --document "$work/bench.yox" \
     --html "$work/page.html" --html-document "$work/document.html" \
     --chromium "$(command -v chromium)" --floor "$bin/yox_render_floor" \
-    --plan "$work/page.plan" --work "$work" \
+    --plan "$work/page.plan" --pdf-floor "$bin/yox_pdf_floor" --plans "$work/pages.plan" \
+    --work "$work" \
     --benchmark_out="$build/peer-bench.json" --benchmark_out_format=json 2>&1 |
     tee -a "$results" || status=1
 fi
