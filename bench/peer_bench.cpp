@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
       runner.yoxrender(output);
       runner.chromium(output);
     }
+    // The start-only floor writes the PNG that yoxrender wrote last.
     runner.yoxrender(Output::PagePng);
     runner.startOnlyFloor();
     runner.pdfFloor();
