@@ -667,6 +667,26 @@ def the_page_text_has_headings_and_marks(run):
             headings = [(tag, text) for tag, text in tags if tag != "P"]
             check(told == headings, f"{where}: the accessibility tree's headings are {told}, "
                   f"the page's {headings}")
+        # A screen reader is told the marks' weight and slant, which the
+        # browser takes from the computed style; the text itself, not shown,
+        # is laid out in the site's own face, so that the first page's frame
+        # looks up no bold or italic face of the system for it.
+        b = viewer.browser
+        styles = b.evaluate("""['b', 'i'].map((tag) => {
+            const style = getComputedStyle(document.querySelector('#yox-page-text ' + tag));
+            return [Number(style.fontWeight), style.fontStyle];
+        })""")
+        check(styles[0][0] >= 700 and styles[1][1] == "italic",
+              f"the marks' weight and slant: <b> {styles[0]}, <i> {styles[1]}")
+        b.call("DOM.enable")
+        b.call("CSS.enable")
+        root = b.call("DOM.getDocument")["root"]["nodeId"]
+        for tag in ("b", "i"):
+            node = b.call("DOM.querySelector",
+                          {"nodeId": root, "selector": f"#yox-page-text {tag}"})["nodeId"]
+            fonts = b.call("CSS.getPlatformFontsForNode", {"nodeId": node})["fonts"]
+            check(fonts and all(font["isCustomFont"] for font in fonts),
+                  f"<{tag}> of the text for screen readers is laid out in {fonts}")
     finally:
         viewer.close()
 

@@ -131,6 +131,8 @@
     get(file) {
       let face = this.files.get(file);
       if (face) return face;
+      // viewer.css names the family of the face of plain text, in which
+      // the text for screen readers is laid out.
       face = { family: `yox ${file}`, loaded: false, settled: false };
       const url = `fonts/${encodeURIComponent(file)}`;
       if (!document.querySelector(`link[rel="preload"][href="${url}"]`)) {
