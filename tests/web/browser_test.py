@@ -331,6 +331,21 @@ def scroll_positions(viewer, action, count=1):
     return [json.loads(block[0])["scroll"] for block in viewer.paints()[before:]]
 
 
+def thumb_places(viewer):
+    """Where the scroll bar's thumb is along its track and where the bar's
+    position puts it, in CSS pixels from the track's top, by the page's
+    layout."""
+    return viewer.browser.evaluate("""(() => {
+        const bar = document.getElementById('yox-scrollbar');
+        const track = bar.querySelector('.yox-track').getBoundingClientRect();
+        const thumb = bar.querySelector('.yox-thumb').getBoundingClientRect();
+        const [min, max, pos] = ['aria-valuemin', 'aria-valuemax', 'aria-valuenow']
+            .map((name) => Number(bar.getAttribute(name)));
+        const span = Math.max(0, track.height - thumb.height);
+        return [thumb.top - track.top, max === min ? 0 : (pos - min) / (max - min) * span];
+    })()""")
+
+
 @case
 def keys_wheel_and_scroll_bar_move_the_page(run):
     """Down, Page Down, End and Home, a notch of the wheel (three lines, as
@@ -395,6 +410,16 @@ def keys_wheel_and_scroll_bar_move_the_page(run):
             "document.querySelector('.yox-thumb').getBoundingClientRect().y")
         check(abs(thumb_top - (track_top + span / 2)) <= 1,
               f"the thumb stays where it was dropped: {thumb_top}")
+
+        # The thumb follows the window's height, at the end of the document
+        # and in its middle.
+        for keys, height in ((lambda: None, 300), (lambda: viewer.key(VK_END, "End"), 300),
+                             (lambda: None, 600)):
+            scroll_positions(viewer, keys)
+            viewer.size_client(640, height)
+            at, expected = thumb_places(viewer)
+            check(abs(at - expected) <= 1, f"at {height} px high the thumb is {at} px down "
+                  f"its track, not {expected} (line {last()})")
     finally:
         viewer.close()
 

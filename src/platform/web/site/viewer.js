@@ -36,6 +36,9 @@
   // A held arrow or page area repeats after a pause, then at a steady rate.
   const REPEAT_DELAY_MS = 400;
   const REPEAT_INTERVAL_MS = 50;
+  // The bar's arrows and its thumb, CSS pixels high (viewer.css).
+  const ARROW_HEIGHT = 17;
+  const THUMB_HEIGHT = 17;
   // A document has at most 65,535 bytes; one byte more is all the program
   // needs to see that a file is too long, so no larger part of a file is
   // ever copied into the program's memory.
@@ -158,9 +161,15 @@
     }
   }
 
+  // The bar is as high as the client area beside it, whose size the page
+  // knows, so the thumb is placed without asking the browser for the
+  // track's: a size read after the bar's class and attributes have changed
+  // is a style and layout pass of its own, and the program sets the bar
+  // several times as it starts.
   class ScrollBar {
-    constructor(element, send, signal) {
+    constructor(element, clientHeight, send, signal) {
       this.element = element;
+      this.clientHeight = clientHeight;
       this.track = element.querySelector('.yox-track');
       this.thumb = element.querySelector('.yox-thumb');
       this.send = send;
@@ -190,8 +199,14 @@
       if (!this.drag) this.place(pos);
       return changed;
     }
+    // The thumb's way along the track, which lies between the arrows.
     span() {
-      return Math.max(0, this.track.clientHeight - this.thumb.offsetHeight);
+      return Math.max(0, this.clientHeight() - 2 * ARROW_HEIGHT - THUMB_HEIGHT);
+    }
+    // The client area has a new height: the thumb's place along the track
+    // changes with it, whether or not the program sets the bar again.
+    resized() {
+      if (!this.drag) this.place(this.state.pos);
     }
     place(pos) {
       const { min, max } = this.state;
@@ -474,7 +489,7 @@
       this.keptText = null;
       // Every listener of this run goes when it ends.
       this.listeners = new AbortController();
-      this.scrollBar = new ScrollBar($('yox-scrollbar'), (code, pos) =>
+      this.scrollBar = new ScrollBar($('yox-scrollbar'), () => this.client.height, (code, pos) =>
         this.deliver(() => this.module._yox_input_scroll(code, pos)), this.listeners.signal);
       this.menuBar = new MenuBar($('yox-menubar'), (command) =>
         this.deliver(() => this.module._yox_input_menu(command)), this.listeners.signal);
@@ -654,6 +669,7 @@
       this.lastFont = '';
       this.scale = scale;
       this.client = { width, height };
+      if (resized) this.scrollBar.resized();
       return resized ? 'resized' : 'redrawn';
     }
 
