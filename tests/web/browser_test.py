@@ -724,7 +724,9 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
     once (the client area it painted had its scroll bar from the start: no
     second paint for a size it knew); once the face is there that paint is
     drawn whole, as yoxrender draws the page, with its text, and the
-    program is not asked to paint the same again."""
+    program is not asked to paint the same again. The window, laid out at
+    once, is not painted before its first page for half a second at most,
+    however long the face takes."""
     viewer = Viewer(run)
     b = viewer.browser
     try:
@@ -736,6 +738,14 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         while not viewer.paints():
             check(time.monotonic() < deadline, "the program has not painted")
             time.sleep(0.02)
+        # Nothing of the window, nor the grey behind it, is shown before the
+        # page (unless half a second has gone by already).
+        shown = """[getComputedStyle(document.getElementById('yox-window')).visibility,
+                    getComputedStyle(document.body).backgroundColor, performance.now()]"""
+        visibility, behind, since_start = b.evaluate(shown)
+        check((visibility == "hidden" and behind == "rgb(255, 255, 255)") or since_start >= 500,
+              f"the window is {visibility} on {behind} {since_start:.0f} ms after the page's "
+              "start, before its first page is drawn")
         b.evaluate("new Promise((done) => setTimeout(done, 300))")
         check(len(viewer.paints()) == 1, f"{len(viewer.paints())} paints before the face came")
         check(viewer.state()["pageText"] == [],
@@ -746,6 +756,7 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
               f"{len(set(pixels))} levels")
         check(not b.evaluate("performance.getEntriesByName('yoxview: first page').length"),
               "the first page was marked before its faces")
+        b.wait_for(f"{shown}[0] === 'visible'", timeout=5.0)
         b.call("Fetch.continueRequest", {"requestId": held["requestId"]})
         b.wait_for("performance.getEntriesByName('yoxview: first page').length > 0")
         viewer.settle()

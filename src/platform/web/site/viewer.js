@@ -39,6 +39,10 @@
   // The bar's arrows and its thumb, CSS pixels high (viewer.css).
   const ARROW_HEIGHT = 17;
   const THUMB_HEIGHT = 17;
+  // How long a new window may stay unpainted while its first paint waits
+  // for its faces: past it the window is shown without its page, as it
+  // was before they came, so that a slow face never hides the program.
+  const UNSHOWN_AT_MOST_MS = 500;
   // A document has at most 65,535 bytes; one byte more is all the program
   // needs to see that a file is too long, so no larger part of a file is
   // ever copied into the program's memory.
@@ -487,6 +491,12 @@
       // of a paint that was not, kept for the one that draws it.
       this.drawn = true;
       this.keptText = null;
+      // A new window is laid out at once (the program measures its client
+      // area) but painted only with its first paint, or when the program
+      // shows a message box or ends: a frame of the empty window came just
+      // as the faces of the first paint arrived, whose bytes reach the page
+      // on its thread. Until then this is the timer that shows it anyway.
+      this.unshown = null;
       // Every listener of this run goes when it ends.
       this.listeners = new AbortController();
       this.scrollBar = new ScrollBar($('yox-scrollbar'), () => this.client.height, (code, pos) =>
@@ -810,6 +820,13 @@
         this.keptText = null;
         this.placeText(units, lines, runs);
       }
+      this.showWindow();
+    }
+    showWindow() {
+      if (this.unshown === null) return;
+      clearTimeout(this.unshown);
+      this.unshown = null;
+      document.body.classList.remove('yox-unshown');
     }
     drawFill(x, y, width, height, color) {
       const s = this.scale;
@@ -943,6 +960,10 @@
       this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
       $('yox-ended').hidden = true;
       this.scrollBar.show(scrollBar);
+      if (this.unshown === null) {
+        document.body.classList.add('yox-unshown');
+        this.unshown = setTimeout(() => this.showWindow(), UNSHOWN_AT_MOST_MS);
+      }
       $('yox-window').hidden = false;
       this.measureClient();
     }
@@ -950,6 +971,7 @@
       this.keptText = null;
       this.held = null;
       this.menuBar.clear();
+      this.showWindow();
       $('yox-window').hidden = true;
       $('yox-page-text').replaceChildren();
     }
@@ -1003,6 +1025,7 @@
       $('yox-box-caption').textContent = decode(caption);
       $('yox-box-text').textContent = decode(text);
       $('yox-box-icon').hidden = !stopIcon;
+      this.showWindow();
       this.menuBar.leave();
       this.suspend('modal');
       return new Promise((resolve) => {
@@ -1028,6 +1051,7 @@
       this.state = 'ended';
       this.queue = [];
       this.stopListening();
+      this.showWindow();
       $('yox-window').hidden = true;
       const text = status === null ? `${name} has stopped: the program failed.`
         : `${name} has ended with status ${status}.`;
