@@ -331,6 +331,21 @@ def scroll_positions(viewer, action, count=1):
     return [json.loads(block[0])["scroll"] for block in viewer.paints()[before:]]
 
 
+def thumb_places(viewer):
+    """Where the scroll bar's thumb is along its track and where the bar's
+    position puts it, in CSS pixels from the track's top, by the page's
+    layout."""
+    return viewer.browser.evaluate("""(() => {
+        const bar = document.getElementById('yox-scrollbar');
+        const track = bar.querySelector('.yox-track').getBoundingClientRect();
+        const thumb = bar.querySelector('.yox-thumb').getBoundingClientRect();
+        const [min, max, pos] = ['aria-valuemin', 'aria-valuemax', 'aria-valuenow']
+            .map((name) => Number(bar.getAttribute(name)));
+        const span = Math.max(0, track.height - thumb.height);
+        return [thumb.top - track.top, max === min ? 0 : (pos - min) / (max - min) * span];
+    })()""")
+
+
 @case
 def keys_wheel_and_scroll_bar_move_the_page(run):
     """Down, Page Down, End and Home, a notch of the wheel (three lines, as
@@ -395,6 +410,16 @@ def keys_wheel_and_scroll_bar_move_the_page(run):
             "document.querySelector('.yox-thumb').getBoundingClientRect().y")
         check(abs(thumb_top - (track_top + span / 2)) <= 1,
               f"the thumb stays where it was dropped: {thumb_top}")
+
+        # The thumb follows the window's height, at the end of the document
+        # and in its middle.
+        for keys, height in ((lambda: None, 300), (lambda: viewer.key(VK_END, "End"), 300),
+                             (lambda: None, 600)):
+            scroll_positions(viewer, keys)
+            viewer.size_client(640, height)
+            at, expected = thumb_places(viewer)
+            check(abs(at - expected) <= 1, f"at {height} px high the thumb is {at} px down "
+                  f"its track, not {expected} (line {last()})")
     finally:
         viewer.close()
 
@@ -667,6 +692,26 @@ def the_page_text_has_headings_and_marks(run):
             headings = [(tag, text) for tag, text in tags if tag != "P"]
             check(told == headings, f"{where}: the accessibility tree's headings are {told}, "
                   f"the page's {headings}")
+        # A screen reader is told the marks' weight and slant, which the
+        # browser takes from the computed style; the text itself, not shown,
+        # is laid out in the site's own face, so that the first page's frame
+        # looks up no bold or italic face of the system for it.
+        b = viewer.browser
+        styles = b.evaluate("""['b', 'i'].map((tag) => {
+            const style = getComputedStyle(document.querySelector('#yox-page-text ' + tag));
+            return [Number(style.fontWeight), style.fontStyle];
+        })""")
+        check(styles[0][0] >= 700 and styles[1][1] == "italic",
+              f"the marks' weight and slant: <b> {styles[0]}, <i> {styles[1]}")
+        b.call("DOM.enable")
+        b.call("CSS.enable")
+        root = b.call("DOM.getDocument")["root"]["nodeId"]
+        for tag in ("b", "i"):
+            node = b.call("DOM.querySelector",
+                          {"nodeId": root, "selector": f"#yox-page-text {tag}"})["nodeId"]
+            fonts = b.call("CSS.getPlatformFontsForNode", {"nodeId": node})["fonts"]
+            check(fonts and all(font["isCustomFont"] for font in fonts),
+                  f"<{tag}> of the text for screen readers is laid out in {fonts}")
     finally:
         viewer.close()
 
@@ -679,7 +724,9 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
     once (the client area it painted had its scroll bar from the start: no
     second paint for a size it knew); once the face is there that paint is
     drawn whole, as yoxrender draws the page, with its text, and the
-    program is not asked to paint the same again."""
+    program is not asked to paint the same again. The window, laid out at
+    once, is not painted before its first page for half a second at most,
+    however long the face takes."""
     viewer = Viewer(run)
     b = viewer.browser
     try:
@@ -691,6 +738,14 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
         while not viewer.paints():
             check(time.monotonic() < deadline, "the program has not painted")
             time.sleep(0.02)
+        # Nothing of the window, nor the grey behind it, is shown before the
+        # page (unless half a second has gone by already).
+        shown = """[getComputedStyle(document.getElementById('yox-window')).visibility,
+                    getComputedStyle(document.body).backgroundColor, performance.now()]"""
+        visibility, behind, since_start = b.evaluate(shown)
+        check((visibility == "hidden" and behind == "rgb(255, 255, 255)") or since_start >= 500,
+              f"the window is {visibility} on {behind} {since_start:.0f} ms after the page's "
+              "start, before its first page is drawn")
         b.evaluate("new Promise((done) => setTimeout(done, 300))")
         check(len(viewer.paints()) == 1, f"{len(viewer.paints())} paints before the face came")
         check(viewer.state()["pageText"] == [],
@@ -701,6 +756,7 @@ def a_page_is_drawn_once_the_faces_it_uses_have_arrived(run):
               f"{len(set(pixels))} levels")
         check(not b.evaluate("performance.getEntriesByName('yoxview: first page').length"),
               "the first page was marked before its faces")
+        b.wait_for(f"{shown}[0] === 'visible'", timeout=5.0)
         b.call("Fetch.continueRequest", {"requestId": held["requestId"]})
         b.wait_for("performance.getEntriesByName('yoxview: first page').length > 0")
         viewer.settle()

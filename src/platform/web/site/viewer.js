@@ -36,6 +36,13 @@
   // A held arrow or page area repeats after a pause, then at a steady rate.
   const REPEAT_DELAY_MS = 400;
   const REPEAT_INTERVAL_MS = 50;
+  // The bar's arrows and its thumb, CSS pixels high (viewer.css).
+  const ARROW_HEIGHT = 17;
+  const THUMB_HEIGHT = 17;
+  // How long a new window may stay unpainted while its first paint waits
+  // for its faces: past it the window is shown without its page, as it
+  // was before they came, so that a slow face never hides the program.
+  const UNSHOWN_AT_MOST_MS = 500;
   // A document has at most 65,535 bytes; one byte more is all the program
   // needs to see that a file is too long, so no larger part of a file is
   // ever copied into the program's memory.
@@ -131,6 +138,8 @@
     get(file) {
       let face = this.files.get(file);
       if (face) return face;
+      // viewer.css names the family of the face of plain text, in which
+      // the text for screen readers is laid out.
       face = { family: `yox ${file}`, loaded: false, settled: false };
       const url = `fonts/${encodeURIComponent(file)}`;
       if (!document.querySelector(`link[rel="preload"][href="${url}"]`)) {
@@ -156,9 +165,15 @@
     }
   }
 
+  // The bar is as high as the client area beside it, whose size the page
+  // knows, so the thumb is placed without asking the browser for the
+  // track's: a size read after the bar's class and attributes have changed
+  // is a style and layout pass of its own, and the program sets the bar
+  // several times as it starts.
   class ScrollBar {
-    constructor(element, send, signal) {
+    constructor(element, clientHeight, send, signal) {
       this.element = element;
+      this.clientHeight = clientHeight;
       this.track = element.querySelector('.yox-track');
       this.thumb = element.querySelector('.yox-thumb');
       this.send = send;
@@ -188,8 +203,14 @@
       if (!this.drag) this.place(pos);
       return changed;
     }
+    // The thumb's way along the track, which lies between the arrows.
     span() {
-      return Math.max(0, this.track.clientHeight - this.thumb.offsetHeight);
+      return Math.max(0, this.clientHeight() - 2 * ARROW_HEIGHT - THUMB_HEIGHT);
+    }
+    // The client area has a new height: the thumb's place along the track
+    // changes with it, whether or not the program sets the bar again.
+    resized() {
+      if (!this.drag) this.place(this.state.pos);
     }
     place(pos) {
       const { min, max } = this.state;
@@ -470,9 +491,15 @@
       // of a paint that was not, kept for the one that draws it.
       this.drawn = true;
       this.keptText = null;
+      // A new window is laid out at once (the program measures its client
+      // area) but painted only with its first paint, or when the program
+      // shows a message box or ends: a frame of the empty window came just
+      // as the faces of the first paint arrived, whose bytes reach the page
+      // on its thread. Until then this is the timer that shows it anyway.
+      this.unshown = null;
       // Every listener of this run goes when it ends.
       this.listeners = new AbortController();
-      this.scrollBar = new ScrollBar($('yox-scrollbar'), (code, pos) =>
+      this.scrollBar = new ScrollBar($('yox-scrollbar'), () => this.client.height, (code, pos) =>
         this.deliver(() => this.module._yox_input_scroll(code, pos)), this.listeners.signal);
       this.menuBar = new MenuBar($('yox-menubar'), (command) =>
         this.deliver(() => this.module._yox_input_menu(command)), this.listeners.signal);
@@ -652,6 +679,7 @@
       this.lastFont = '';
       this.scale = scale;
       this.client = { width, height };
+      if (resized) this.scrollBar.resized();
       return resized ? 'resized' : 'redrawn';
     }
 
@@ -792,6 +820,13 @@
         this.keptText = null;
         this.placeText(units, lines, runs);
       }
+      this.showWindow();
+    }
+    showWindow() {
+      if (this.unshown === null) return;
+      clearTimeout(this.unshown);
+      this.unshown = null;
+      document.body.classList.remove('yox-unshown');
     }
     drawFill(x, y, width, height, color) {
       const s = this.scale;
@@ -925,6 +960,10 @@
       this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
       $('yox-ended').hidden = true;
       this.scrollBar.show(scrollBar);
+      if (this.unshown === null) {
+        document.body.classList.add('yox-unshown');
+        this.unshown = setTimeout(() => this.showWindow(), UNSHOWN_AT_MOST_MS);
+      }
       $('yox-window').hidden = false;
       this.measureClient();
     }
@@ -932,6 +971,7 @@
       this.keptText = null;
       this.held = null;
       this.menuBar.clear();
+      this.showWindow();
       $('yox-window').hidden = true;
       $('yox-page-text').replaceChildren();
     }
@@ -985,6 +1025,7 @@
       $('yox-box-caption').textContent = decode(caption);
       $('yox-box-text').textContent = decode(text);
       $('yox-box-icon').hidden = !stopIcon;
+      this.showWindow();
       this.menuBar.leave();
       this.suspend('modal');
       return new Promise((resolve) => {
@@ -1010,6 +1051,7 @@
       this.state = 'ended';
       this.queue = [];
       this.stopListening();
+      this.showWindow();
       $('yox-window').hidden = true;
       const text = status === null ? `${name} has stopped: the program failed.`
         : `${name} has ended with status ${status}.`;
