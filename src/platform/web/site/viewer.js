@@ -138,9 +138,13 @@
     get(file) {
       let face = this.files.get(file);
       if (face) return face;
-      // viewer.css names the family of the face of plain text, in which
-      // the text for screen readers is laid out.
-      face = { family: `yox ${file}`, loaded: false, settled: false };
+      // The family is named as a person would name the face ("Liberation
+      // Sans Regular" for LiberationSans-Regular.ttf): the text for screen
+      // readers is laid out in the face of plain text (viewer.css names
+      // that family), and a screen reader may tell the name of its font.
+      const family = file.replace(/\.[^.]*$/, '').replace(/-/g, ' ')
+        .replace(/([a-z])([A-Z])/g, '$1 $2');
+      face = { family, loaded: false, settled: false };
       const url = `fonts/${encodeURIComponent(file)}`;
       if (!document.querySelector(`link[rel="preload"][href="${url}"]`)) {
         const preload = document.createElement('link');
