@@ -135,9 +135,11 @@ __wasi_errno_t __wasi_fd_read(__wasi_fd_t fd, const __wasi_iovec_t* iovs,
   if (file == nullptr) return __WASI_ERRNO_BADF;
   std::size_t done = 0;
   for (std::size_t i = 0; i < iovsLength; ++i) {
+    // A file may be read from past its end (after a seek there): nothing is.
     const std::uint64_t size = file->bytes->size();
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(iovs[i].buf_len, size - std::min(file->offset, size)));
+    if (file->offset >= size) break;
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(iovs[i].buf_len, size - file->offset));
     std::memcpy(iovs[i].buf, file->bytes->data() + file->offset, n);
     file->offset += n;
     done += n;
