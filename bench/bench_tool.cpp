@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench_document.h"
+#include "css_color.h"
 #include "floor_page.h"
 #include "page_plan.h"
 #include "platform/qt/realised_face.h"
@@ -40,12 +41,7 @@
 
 namespace {
 
-std::string cssColor(std::uint32_t colorref) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", colorref & 0xFF,
-                (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-  return buffer;
-}
+using yox::bench::cssColor;
 
 // Document bytes as Windows-1252 text of the page, markup escaped.
 std::string escaped(std::string_view bytes) {
@@ -158,7 +154,8 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
 }
 
 // The floor plans of the trace's first paint, or of every paint in turn.
-int writePlans(const std::string& tracePath, const std::string& outPath, bool everyPaint) {
+int writePlans(const std::string& tracePath, const std::string& outPath,
+               bool everyPaint) {
   const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
   if (pages.empty()) return 1;
   std::string plans;
@@ -173,7 +170,8 @@ int writePlans(const std::string& tracePath, const std::string& outPath, bool ev
 int writeFloorPage(const std::string& tracePath, const std::string& outPath) {
   const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
   if (pages.empty()) return 1;
-  return writeText(outPath, yox::bench::browserFloorPage(yox::bench::floorPlanOf(pages.front())));
+  return writeText(outPath,
+                   yox::bench::browserFloorPage(yox::bench::floorPlanOf(pages.front())));
 }
 
 // The throughput corpus: COUNT documents named 00000.yox, 00001.yox, ...

@@ -6,18 +6,12 @@
 #include <sstream>
 #include <vector>
 
+#include "css_color.h"
 #include "platform/fonts/code_page_1252.h"
 
 namespace yox::bench {
 
 namespace {
-
-std::string cssColor(std::uint32_t colorref) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", colorref & 0xFF,
-                (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-  return buffer;
-}
 
 // The character the viewer's page draws for a byte, as a JavaScript string:
 // empty for the blanks (no ink, so the page draws nothing), the
@@ -49,13 +43,16 @@ std::string browserFloorPage(const FloorPlan& plan) {
   page << "].map((file) => {\n"
           "  const face = new FontFace(`floor ${file}`, `url(\"fonts/${file}\")`);\n"
           "  document.fonts.add(face);\n  return face.load();\n}));\n"
-          "const fonts = [" << fonts.str() << "];\n</script>\n"
+          "const fonts = ["
+       << fonts.str()
+       << "];\n</script>\n"
           "<style>html,body{margin:0;background:#fff}canvas{display:block}</style>\n"
           "</head><body>\n<canvas id=\"page\" width=\""
        << plan.width << "\" height=\"" << plan.height
        << "\"></canvas>\n<script>\n"
           "// [0, x, y, width, height, colour] a fill, [1, face, baseline, colour,\n"
-          "// [x, character, ...]] a glyph run, [2, x1, y1, x2, y2, width, colour] a rule.\n"
+          "// [x, character, ...]] a glyph run, [2, x1, y1, x2, y2, width, colour] a "
+          "rule.\n"
           "const drawing = [";
   for (const PlannedOperation& op : plan.operations) {
     switch (op.kind) {

@@ -59,7 +59,8 @@ FloorPlan floorPlanOf(const yox::testing::PageTrace& page) {
       for (const char c : text.bytes) {
         const auto b = static_cast<std::uint8_t>(c);
         if (x >= plan.width + m.pixelSize) break;
-        if (x + m.advances[b] + m.pixelSize >= 0) run.glyphs.push_back({m.glyphs[b], x, b});
+        if (x + m.advances[b] + m.pixelSize >= 0)
+          run.glyphs.push_back({m.glyphs[b], x, b});
         x += m.advances[b];
       }
       if (!run.glyphs.empty()) plan.operations.push_back(std::move(run));

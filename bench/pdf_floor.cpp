@@ -92,11 +92,13 @@ void drawPage(cairo_t* cr, const FloorPlan& plan, Faces& faces) {
       if (run != pending) flush();
       pending = run;
       for (const auto& glyph : op.glyphs) {
-        glyphs.push_back({glyph.id, static_cast<double>(glyph.x), static_cast<double>(op.y)});
+        glyphs.push_back(
+            {glyph.id, static_cast<double>(glyph.x), static_cast<double>(op.y)});
       }
       continue;
     }
-    if (op.kind == PlannedOperation::Kind::Fill && op.color == kWindowBackground) continue;
+    if (op.kind == PlannedOperation::Kind::Fill && op.color == kWindowBackground)
+      continue;
     flush();
     pending = {-1, 0, 0};
     setColor(cr, op.color);
@@ -121,7 +123,8 @@ std::vector<FloorPlan> readPlans(const std::string& text) {
   while (start < text.size()) {
     std::size_t next = text.find("\npage ", start);
     next = next == std::string::npos ? text.size() : next + 1;
-    plans.push_back(yox::bench::readFloorPlan(std::string_view(text).substr(start, next - start)));
+    plans.push_back(
+        yox::bench::readFloorPlan(std::string_view(text).substr(start, next - start)));
     start = next;
   }
   if (plans.empty()) throw std::runtime_error("no page in the plans");

@@ -116,8 +116,8 @@ class Runner {
     const std::string out = outPath("floor", Output::PagePng);
     std::filesystem::remove(out);
     const CommandRun run = yox::bench::runMeasured(
-        {options_.floor, "--start-only", outPath("yoxrender", Output::PagePng), options_.plan,
-         out},
+        {options_.floor, "--start-only", outPath("yoxrender", Output::PagePng),
+         options_.plan, out},
         {"DISPLAY="}, options_.work + "/peer-floor.log");
     check("the start-only floor", run, out, Output::PagePng);
     return run;
@@ -126,9 +126,9 @@ class Runner {
   CommandRun pdfFloor() {
     const std::string out = outPath("floor", Output::DocumentPdf);
     std::filesystem::remove(out);
-    const CommandRun run = yox::bench::runMeasured({options_.pdfFloor, options_.plans, out},
-                                                   {"DISPLAY="},
-                                                   options_.work + "/peer-pdf-floor.log");
+    const CommandRun run =
+        yox::bench::runMeasured({options_.pdfFloor, options_.plans, out}, {"DISPLAY="},
+                                options_.work + "/peer-pdf-floor.log");
     check("the PDF floor", run, out, Output::DocumentPdf);
     return run;
   }

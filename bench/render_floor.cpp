@@ -115,7 +115,8 @@ void writeSynced(const std::string& outPath, const std::function<bool(FileSink&)
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + temporary);
   FileSink sink(file);
-  const bool synced = fill(sink) && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+  const bool synced =
+      fill(sink) && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
   if (std::fclose(file) != 0 || !synced ||
       std::rename(temporary.c_str(), outPath.c_str()) != 0) {
     std::remove(temporary.c_str());
@@ -139,19 +140,21 @@ int run(const Run& what) {
   if (!what.startOnlyReference.empty()) {
     std::vector<bool> setUp(strikes.size());
     for (const yox::bench::PlannedOperation& op : plan.operations) {
-      if (op.kind != yox::bench::PlannedOperation::Kind::Glyphs || op.glyphs.empty()) continue;
+      if (op.kind != yox::bench::PlannedOperation::Kind::Glyphs || op.glyphs.empty())
+        continue;
       const auto face = static_cast<std::size_t>(op.face);
       if (setUp[face]) continue;
       strikes[face]->mask(op.glyphs.front().id);
       setUp[face] = true;
     }
     const std::string png = readWhole(what.startOnlyReference);
-    writeSynced(what.out, [&](FileSink& sink) { return sink.write(png.data(), png.size()); });
+    writeSynced(what.out,
+                [&](FileSink& sink) { return sink.write(png.data(), png.size()); });
     return 0;
   }
   writeSynced(what.out, [&](FileSink& sink) {
-    return platform::raster::encodePng(image, sink,
-                                       [&](PageImage& band) { draw(band, plan, strikes); });
+    return platform::raster::encodePng(
+        image, sink, [&](PageImage& band) { draw(band, plan, strikes); });
   });
   return 0;
 }

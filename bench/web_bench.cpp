@@ -56,8 +56,8 @@ std::map<std::string, double> browserFigures(const Options& options, bool htmlFi
   const std::string command =
       "python3 " + quoted(options.figures) + " --site " + quoted(options.site) +
       " --document " + quoted(options.document) + " --html " + quoted(options.html) +
-      " --floor " + quoted(options.floor) +
-      " --paints " + std::to_string(PAINTS) + (htmlFirst ? " --html-first" : "");
+      " --floor " + quoted(options.floor) + " --paints " + std::to_string(PAINTS) +
+      (htmlFirst ? " --html-first" : "");
   const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) throw std::runtime_error("cannot run " + options.figures);
   std::string output;
@@ -125,8 +125,7 @@ void web(benchmark::State& state, const Options& options, int& rounds) {
     state.counters["paint_ratio"] = f["viewer_paint_ms"] / raster;
     for (const char* name :
          {"viewer_first_page_ms", "floor_first_page_ms", "html_first_paint_ms",
-          "viewer_warm_first_page_ms",
-          "html_warm_first_paint_ms", "viewer_paint_ms"}) {
+          "viewer_warm_first_page_ms", "html_warm_first_paint_ms", "viewer_paint_ms"}) {
       state.counters[name] = f[name];
     }
     state.counters["raster_paint_ms"] = raster;

@@ -138,8 +138,8 @@ __wasi_errno_t __wasi_fd_read(__wasi_fd_t fd, const __wasi_iovec_t* iovs,
     // A file may be read from past its end (after a seek there): nothing is.
     const std::uint64_t size = file->bytes->size();
     if (file->offset >= size) break;
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(iovs[i].buf_len, size - file->offset));
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(iovs[i].buf_len, size - file->offset));
     std::memcpy(iovs[i].buf, file->bytes->data() + file->offset, n);
     file->offset += n;
     done += n;
