@@ -53,7 +53,7 @@ class FileSink final : public platform::ByteSink {
 
 // One strike per planned face, at the image's scale.
 std::vector<std::unique_ptr<GlyphStrike>> openFaces(const yox::bench::FloorPlan& plan,
-                                                    const PageImage& image) {
+                                                    double scaleX, double scaleY) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType failed");
   std::vector<std::unique_ptr<GlyphStrike>> strikes;
@@ -62,8 +62,7 @@ std::vector<std::unique_ptr<GlyphStrike>> openFaces(const yox::bench::FloorPlan&
     if (FT_New_Face(library, face.path.c_str(), face.index, &ft) != 0) {
       throw std::runtime_error("cannot open " + face.path);
     }
-    strikes.push_back(std::make_unique<GlyphStrike>(ft, face.pixelSize, image.scaleX(),
-                                                    image.scaleY()));
+    strikes.push_back(std::make_unique<GlyphStrike>(ft, face.pixelSize, scaleX, scaleY));
   }
   return strikes;
 }
@@ -132,12 +131,9 @@ struct Run {
 
 int run(const Run& what) {
   const yox::bench::FloorPlan plan = yox::bench::readFloorPlan(readWhole(what.plan));
-  const platform::ClientSize page{static_cast<std::int16_t>(plan.width),
-                                  static_cast<std::int16_t>(plan.height)};
-  PageImage image(page, platform::raster::scaledSize(page, what.scale));
-  const std::vector<std::unique_ptr<GlyphStrike>> strikes = openFaces(plan, image);
-
   if (!what.startOnlyReference.empty()) {
+    // No image: the page's own size, and nothing to draw into.
+    const std::vector<std::unique_ptr<GlyphStrike>> strikes = openFaces(plan, 1.0, 1.0);
     std::vector<bool> setUp(strikes.size());
     for (const yox::bench::PlannedOperation& op : plan.operations) {
       if (op.kind != yox::bench::PlannedOperation::Kind::Glyphs || op.glyphs.empty())
@@ -152,6 +148,11 @@ int run(const Run& what) {
                 [&](FileSink& sink) { return sink.write(png.data(), png.size()); });
     return 0;
   }
+  const platform::ClientSize page{static_cast<std::int16_t>(plan.width),
+                                  static_cast<std::int16_t>(plan.height)};
+  PageImage image(page, platform::raster::scaledSize(page, what.scale));
+  const std::vector<std::unique_ptr<GlyphStrike>> strikes =
+      openFaces(plan, image.scaleX(), image.scaleY());
   writeSynced(what.out, [&](FileSink& sink) {
     return platform::raster::encodePng(
         image, sink, [&](PageImage& band) { draw(band, plan, strikes); });
