@@ -153,15 +153,16 @@ int writeHtml(const std::string& tracePath, const std::string& outPath) {
   return writeText(outPath, html.str());
 }
 
+enum class Paints : std::uint8_t { First, Every };
+
 // The floor plans of the trace's first paint, or of every paint in turn.
-int writePlans(const std::string& tracePath, const std::string& outPath,
-               bool everyPaint) {
+int writePlans(const std::string& tracePath, const std::string& outPath, Paints paints) {
   const std::vector<yox::testing::PageTrace> pages = readPaints(tracePath);
   if (pages.empty()) return 1;
   std::string plans;
   for (const yox::testing::PageTrace& page : pages) {
     plans += yox::bench::writeFloorPlan(yox::bench::floorPlanOf(page));
-    if (!everyPaint) break;
+    if (paints == Paints::First) break;
   }
   return writeText(outPath, plans);
 }
@@ -230,7 +231,8 @@ int main(int argc, char** argv) {
   if ((what == "floor-page" || what == "plan" || what == "plans") && argc == 4) {
     try {
       if (what == "floor-page") return writeFloorPage(argv[2], argv[3]);
-      return writePlans(argv[2], argv[3], what == "plans");
+      return writePlans(argv[2], argv[3],
+                        what == "plans" ? Paints::Every : Paints::First);
     } catch (const std::exception& error) {
       std::cerr << "yox_bench_tool: " << error.what() << "\n";
       return 1;

@@ -134,4 +134,16 @@ FloorPlan readFloorPlan(std::string_view text) {
   return plan;
 }
 
+std::vector<FloorPlan> readFloorPlans(std::string_view text) {
+  std::vector<FloorPlan> plans;
+  while (!text.empty()) {
+    const std::size_t next = text.find("\npage ");
+    const std::size_t end = next == std::string_view::npos ? text.size() : next + 1;
+    plans.push_back(readFloorPlan(text.substr(0, end)));
+    text.remove_prefix(end);
+  }
+  if (plans.empty()) throw std::runtime_error("floor plan: no page");
+  return plans;
+}
+
 }  // namespace yox::bench

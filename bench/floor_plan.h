@@ -44,9 +44,16 @@ struct FloorPlan {
   std::vector<PlannedOperation> operations;
 };
 
+// The window's background (a COLORREF), which a plan's first fill covers
+// the page with.
+constexpr std::uint32_t kWindowBackground = 0xFFFFFF;
+
 // A plan as text, one line per face and per operation, and back; reading
-// throws std::runtime_error on text it cannot read.
+// throws std::runtime_error on text it cannot read. The plans of several
+// pages are their texts one after another, each beginning with its "page"
+// line.
 std::string writeFloorPlan(const FloorPlan& plan);
 FloorPlan readFloorPlan(std::string_view text);
+std::vector<FloorPlan> readFloorPlans(std::string_view text);
 
 }  // namespace yox::bench

@@ -9,12 +9,6 @@
 
 namespace yox::bench {
 
-namespace {
-
-constexpr std::uint32_t kWindowBackground = 0xFFFFFF;
-
-}  // namespace
-
 // The page as the raster host draws it, worked out through the same face
 // metrics: the window's background, then per run its cell, its glyphs (only
 // those that can touch the page, as the host keeps them) and its underline

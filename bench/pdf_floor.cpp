@@ -35,8 +35,6 @@ using yox::bench::FloorPlan;
 using yox::bench::PlannedFace;
 using yox::bench::PlannedOperation;
 
-constexpr std::uint32_t kWindowBackground = 0xFFFFFF;
-
 cairo_status_t writeToFile(void* file, const unsigned char* data, unsigned int length) {
   return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length
              ? CAIRO_STATUS_SUCCESS
@@ -97,7 +95,8 @@ void drawPage(cairo_t* cr, const FloorPlan& plan, Faces& faces) {
       }
       continue;
     }
-    if (op.kind == PlannedOperation::Kind::Fill && op.color == kWindowBackground)
+    if (op.kind == PlannedOperation::Kind::Fill &&
+        op.color == yox::bench::kWindowBackground)
       continue;
     flush();
     pending = {-1, 0, 0};
@@ -116,27 +115,12 @@ void drawPage(cairo_t* cr, const FloorPlan& plan, Faces& faces) {
   cairo_show_page(cr);
 }
 
-// The plans of the pages: each begins with its "page" line.
-std::vector<FloorPlan> readPlans(const std::string& text) {
-  std::vector<FloorPlan> plans;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t next = text.find("\npage ", start);
-    next = next == std::string::npos ? text.size() : next + 1;
-    plans.push_back(
-        yox::bench::readFloorPlan(std::string_view(text).substr(start, next - start)));
-    start = next;
-  }
-  if (plans.empty()) throw std::runtime_error("no page in the plans");
-  return plans;
-}
-
 int run(const std::string& plansPath, const std::string& outPath) {
   std::ifstream in(plansPath, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   if (!in) throw std::runtime_error("cannot read " + plansPath);
-  const std::vector<FloorPlan> plans = readPlans(text.str());
+  const std::vector<FloorPlan> plans = yox::bench::readFloorPlans(text.str());
 
   const std::string temporary = outPath + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");

@@ -8,11 +8,11 @@ what each cost. Prints one "name value" line per figure:
                              first page shown" mark), cold
   viewer_warm_first_page_ms  the same on a second visit in the same browser
   html_first_paint_ms        Chromium's first contentful paint of the HTML page
+  html_warm_first_paint_ms   the same on a second visit
   floor_first_page_ms        the browser's floor (yox_bench_tool floor-page: the
                              same page drawn on a canvas in the same font files,
                              with no program), to its "yoxview: first page
                              shown" mark, cold
-  html_warm_first_paint_ms   the same on a second visit
   viewer_script_bytes        bytes of JavaScript and WebAssembly the page fetched
   viewer_memory_kb           the browser's memory (the proportional set sizes of
   html_memory_kb             all its processes) with the page shown, and with
